@@ -1,0 +1,121 @@
+// The keyboard filter, the editors, the numeric prompt and the alert tone.
+#include "console/prompts.h"
+
+#include "platform/number_conversion.h"
+
+namespace dunexa {
+
+namespace {
+
+inline constexpr int NameFieldLength = 10;
+
+bool IsNameChar(int key) { return key >= 33 && key <= 122; }
+
+bool IsRealChar(int key) {
+  return key == '+' || key == ',' || key == '-' || key == '.' || (key >= '0' && key <= '9');
+}
+
+std::string DefaultMarker(double default_value, bool offered) {
+  if (!offered) return " > ";
+  return " <" + NumberToText(default_value, 12, 4) + "> ";
+}
+
+}  // namespace
+
+int ReadFilteredKey(Console& console) {
+  int key = ReadKey(console);
+  if (key == 0 && KeyWaiting(console)) {
+    // A key without a character: its second code is dropped and the key counts as a blank.
+    console.keyboard.ReadKey();
+    return ' ';
+  }
+  if (key >= 'A' && key <= 'Z') return key + 32;
+  return key;
+}
+
+void AlertTone(Console& console) {
+  PresentScreen(console);
+  for (int i = 0; i < 3; ++i) {
+    console.speaker.StartTone(AlertHertz);
+    console.speaker.Wait(AlertMilliseconds);
+    console.speaker.StopTone();
+  }
+}
+
+std::string EditName(Console& console) {
+  const int start_column = CurrentColumn(console);
+  const int start_row = CurrentRow(console);
+  for (;;) {
+    GotoColumnRow(console, start_column, start_row);
+    std::string name(NameFieldLength, ' ');
+    int count = 0;
+    for (;;) {
+      int key = ReadFilteredKey(console);
+      if (key == EnterKey) break;
+      if (key == BackspaceKey) {
+        if (count >= 1) {
+          name[static_cast<std::size_t>(count - 1)] = ' ';
+          --count;
+          EraseCharBefore(console);
+        }
+      } else if (IsNameChar(key) && count < NameFieldLength) {
+        WriteChar(console, static_cast<char>(key));
+        name[static_cast<std::size_t>(count)] = static_cast<char>(key);
+        ++count;
+      }
+    }
+    if (name != std::string(NameFieldLength, ' ')) return name;
+  }
+}
+
+std::string EditNumberText(Console& console) {
+  std::string text;
+  text.reserve(NumberFieldLength);
+  for (;;) {
+    int key = ReadFilteredKey(console);
+    if (key == EnterKey) return text;
+    if (key == BackspaceKey) {
+      if (!text.empty()) {
+        text.pop_back();
+        EraseCharBefore(console);
+      }
+    } else if (IsRealChar(key) && static_cast<int>(text.size()) < NumberFieldLength) {
+      WriteChar(console, static_cast<char>(key));
+      text.push_back(key == ',' ? '.' : static_cast<char>(key));
+    }
+  }
+}
+
+bool InRange(double value, double low, double high) { return low <= value && value <= high; }
+
+std::string NumberToText(double value, int width, int decimals) {
+  return FormatFixed(value, width, decimals);
+}
+
+bool TextToNumber(std::string_view text, double& value) {
+  return ParseReal(text, /*allow_exponent=*/false, value);
+}
+
+double PromptReal(Console& console, std::string_view prompt, double default_value, double low,
+                  double high, bool offer_default) {
+  double value = default_value;
+  WriteText(console, prompt);
+  const int marker_column = CurrentColumn(console);
+  const int marker_row = CurrentRow(console);
+  const bool offered = offer_default && InRange(default_value, low, high);
+  const std::string marker = DefaultMarker(default_value, offered);
+  WriteText(console, marker);
+  std::string entry = EditNumberText(console);
+  for (;;) {
+    if (entry.empty() && offered) return value;
+    double number = 0.0;
+    if (!entry.empty() && TextToNumber(entry, number) && InRange(number, low, high)) return number;
+    AlertTone(console);
+    GotoColumnRow(console, marker_column, marker_row);
+    WriteText(console, marker);
+    ClearToLineEnd(console);
+    entry = EditNumberText(console);
+  }
+}
+
+}  // namespace dunexa

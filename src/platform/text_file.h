@@ -1,0 +1,75 @@
+// The one text-file object of the system: opens a named file for reading or creates one for
+// writing, and reads and writes bytes in sequence with the system's text rules. A line ends at
+// CR, CR LF or LF; a Ctrl-Z byte (26) or the physical end is the end of the file; lines written
+// end in CR LF. Reads and writes go through one buffer of fixed size, a block per system call.
+// Not doing: seeking, more than one open file, any text encoding.
+//
+// Every failure after the existence test is a RunError with the error number mapped from errno
+// and the place of the calling code.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <source_location>
+#include <string_view>
+
+namespace dunexa {
+
+inline constexpr unsigned char CtrlZ = 26;
+
+class TextFile {
+ public:
+  static constexpr std::size_t DefaultBlockSize = 256 * 1024;
+
+  // The block size is the size of the buffer and of every read and write; tests use tiny ones.
+  explicit TextFile(std::size_t block_size = DefaultBlockSize);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // True when the named file can be opened for reading and is a regular file; the file is
+  // closed again at once. An empty name, a directory or a device does not exist.
+  static bool Exists(std::string_view name);
+
+  void OpenRead(std::string_view name, std::source_location where = std::source_location::current());
+  // Creates the named file anew, replacing a file of that name.
+  void Create(std::string_view name, std::source_location where = std::source_location::current());
+  // Writes out what is buffered (when writing) and closes; a failure of either is a RunError.
+  void Close(std::source_location where = std::source_location::current());
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reading. At the end: the physical end of the file or a Ctrl-Z byte at the position.
+  bool AtEnd(std::source_location where = std::source_location::current());
+  // Takes the characters up to the next line end or the end of the file, keeps at most `max`
+  // of them in `out`, and skips the rest of the line with its line end. Gives the count kept.
+  std::size_t ReadLine(char* out, std::size_t max,
+                       std::source_location where = std::source_location::current());
+  // Skips the rest of the current line with its line end.
+  void SkipLine(std::source_location where = std::source_location::current());
+  // The number rule's first half: skips every byte with a code from 0 to 32 (across line ends,
+  // stopping at a Ctrl-Z), then takes the run of bytes above 32, keeping the first `keep` of
+  // them in `out`. Gives the count kept; 0 when the end of the file came before the run.
+  // The rest of the line is not skipped.
+  std::size_t ReadToken(char* out, std::size_t keep,
+                        std::source_location where = std::source_location::current());
+
+  // Writing.
+  void Write(std::string_view bytes, std::source_location where = std::source_location::current());
+  // The text followed by CR LF.
+  void WriteLine(std::string_view text,
+                 std::source_location where = std::source_location::current());
+
+ private:
+  bool Refill(const std::source_location& where);
+  void Flush(const std::source_location& where);
+
+  std::size_t block_size_;
+  std::unique_ptr<char[]> buffer_;
+  int fd_ = -1;
+  bool writing_ = false;
+  bool end_seen_ = false;  // the physical end or a Ctrl-Z has been reached by a read
+  char* pos_ = nullptr;    // reading: next byte; writing: next free byte
+  char* end_ = nullptr;    // reading: end of the valid bytes (a Ctrl-Z cuts it short)
+};
+
+}  // namespace dunexa

@@ -1,0 +1,51 @@
+// The running results of one pass: totals over all faces, and the same sums per layer and per
+// colour with their face counts, in parallel arrays of fixed capacity indexed by slot number
+// (slot 0 means no slot). Set up once; nothing is allocated per face.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "dxf/face_record.h"
+#include "geometry/face_measures.h"
+
+namespace dunexa {
+
+inline constexpr int LayerCapacity = 1001;
+inline constexpr int ColourCapacity = 257;
+
+// The sums of the slots of one table, one array per field; index 0 is unused.
+template <int Capacity>
+struct TallyColumns {
+  std::array<double, Capacity + 1> HorizArea{};
+  std::array<double, Capacity + 1> ObliqueArea{};
+  std::array<double, Capacity + 1> Volume{};
+  std::array<std::int32_t, Capacity + 1> Faces{};
+};
+
+struct Tallies {
+  std::int32_t FaceCount = 0;
+  double TotalVolume = 0.0;
+  double TotalHorizArea = 0.0;
+  double TotalObliqueArea = 0.0;
+
+  std::int32_t LayerCount = 0;
+  std::array<LayerText, LayerCapacity + 1> LayerNames{};
+  TallyColumns<LayerCapacity> Layers;
+
+  std::int32_t ColourCount = 0;
+  std::array<std::int32_t, ColourCapacity + 1> Colours{};
+  TallyColumns<ColourCapacity> ColourSums;
+};
+
+void ResetTallies(Tallies& tallies);
+// Only the first ten characters of the name count. Gives the slot, or 0 when the table is full
+// and the name is not among those recorded.
+std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name);
+// Gives the slot, or 0 when the table is full and the colour is not among those recorded.
+std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour);
+void AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
+                      std::int32_t colour_slot);
+
+}  // namespace dunexa

@@ -1,0 +1,12 @@
+// Puts the slots in use of the layer table in name order and of the colour table in number
+// order, in place, each slot moving with all of its sums.
+#pragma once
+
+namespace dunexa {
+
+struct Tallies;
+
+void SortLayersByName(Tallies& tallies);
+void SortColoursByNumber(Tallies& tallies);
+
+}  // namespace dunexa
