@@ -1,5 +1,8 @@
-// The program: a real terminal around the run.
+// The program: a real terminal around the run. The terminal is restored on every way out;
+// anything the run did not expect ends the program with one line on standard error.
 #include <cstdio>
+#include <exception>
+#include <memory>
 
 #include "console/console.h"
 #include "driver/program_driver.h"
@@ -9,19 +12,44 @@
 #include "platform/terminal.h"
 #include "tallies/tallies.h"
 
+namespace {
+
+constexpr int UnexpectedExitCode = 1;
+
+void ReportUnexpected(const char* what) {
+  std::fprintf(stderr, "dunexa: %s\n", what);
+}
+
+}  // namespace
+
 int main() {
   using namespace dunexa;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("dunexa: standard input and output must be a terminal\n", stderr);
-    return 1;
+    return UnexpectedExitCode;
   }
   static Screen screen;
   static RunState run;
   static Tallies tallies;
   ProgramEnd end;
-  Terminal terminal;
-  Console console{screen, terminal, terminal, terminal};
-  int code = RunDunexa(console, run, tallies, end);
-  terminal.Restore(screen);
-  return code;
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = std::make_unique<Terminal>();
+  } catch (const std::exception&) {
+    ReportUnexpected("cannot take over the terminal");
+    return UnexpectedExitCode;
+  }
+  try {
+    Console console{screen, *terminal, *terminal, *terminal};
+    int code = RunDunexa(console, run, tallies, end);
+    terminal->Restore(screen);
+    return code;
+  } catch (const std::exception& error) {
+    terminal->Restore(screen);
+    ReportUnexpected(error.what());
+  } catch (...) {
+    terminal->Restore(screen);
+    ReportUnexpected("unexpected failure");
+  }
+  return UnexpectedExitCode;
 }

@@ -1,15 +1,23 @@
 // The real terminal: puts the in-memory screen on a tty (raw mode, ANSI sequences, only the
 // changed cells), reads and decodes keys, rings the bell for tones, and leaves the terminal as
 // it found it on every way out.
+// Not doing: the alternate screen, mouse input, any terminal database; one Terminal at a time.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <source_location>
+#include <string_view>
+
 #include "platform/devices.h"
+#include "platform/screen.h"
 
 namespace dunexa {
 
 class Terminal final : public Display, public Keyboard, public Speaker {
  public:
-  // Takes over standard input and output, which must be a terminal.
+  // Takes over standard input and output, which must be a terminal: raw mode, autowrap off,
+  // the terminal cleared. A failure is a RunError.
   Terminal();
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
@@ -23,8 +31,58 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void Wait(int milliseconds) override;
 
   // Shows the screen a last time (ignoring a failure to do so), puts the shell's cursor below
-  // what the program showed and restores the terminal. Safe to call more than once.
+  // what the program showed and restores the terminal. Safe to call more than once; never throws.
   void Restore(const Screen& screen);
+
+ private:
+  static constexpr std::size_t OutputCapacity = 8192;
+  static constexpr std::size_t InputCapacity = 64;
+
+  void Draw(const Screen& screen);
+  void ShowEnlargeRequest();
+  void TakeResize();
+  void QuerySize();
+  bool TooSmall() const;
+  void WaitForInput();
+  bool WaitForMoreInput(int milliseconds);
+  void ReadAvailable();
+  void Consume(std::size_t count);
+  void LeaveTerminal();
+
+  void Emit(std::string_view bytes);
+  void EmitNumber(int value);
+  void MoveCursor(int column, int row);
+  void SetColours(int text, int background);
+  void PutCell(unsigned char ch);
+  void UseLineDrawing(bool on);
+  void Flush();
+
+  std::array<Cell, Screen::Columns * Screen::Rows> shown_{};
+  bool shown_valid_ = false;  // false: the next Present draws every cell
+  int shown_column_ = 0;      // the console cursor as last presented
+  int shown_row_ = 0;
+  const Screen* last_screen_ = nullptr;
+
+  // What the terminal is known to be in now; 0 or -1 when unknown.
+  int cursor_column_ = 0;
+  int cursor_row_ = 0;
+  int text_ = -1;
+  int background_ = -1;
+  bool line_drawing_ = false;
+
+  int rows_ = Screen::Rows;
+  int columns_ = Screen::Columns;
+  bool request_shown_ = false;
+  bool utf8_ = false;
+  bool linux_console_ = false;
+  bool active_ = false;
+  bool restoring_ = false;  // writes no longer throw
+
+  std::array<char, OutputCapacity> output_{};
+  std::size_t output_length_ = 0;
+  std::array<unsigned char, InputCapacity> input_{};
+  std::size_t input_length_ = 0;
+  int pending_second_ = -1;
 };
 
 // True when standard input and standard output are both terminals.

@@ -1,0 +1,247 @@
+# Helpers for the whole-program tests: the real binary in a private, detached tmux server with
+# one 80x25 pane, keys typed with send-keys, the screen read back with capture-pane.
+# Every wait has a timeout; every test works in its own temporary folder, removed at the end.
+# Not doing: any check of its own; the tests decide what is right.
+#
+# Use: source this file, call e2e_setup, then e2e_start_program (or e2e_start_command).
+
+set -u
+
+# The screen text is compared character by character: U+2500 is one column.
+export LC_ALL=C.UTF-8
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+E2E_DIR=""
+E2E_WORK=""
+E2E_SOCKET=""
+E2E_STATUS_FILE=""
+E2E_FAILURES=0
+
+e2e_tmux() {
+  TMUX_TMPDIR="$E2E_DIR" tmux -u -L "$E2E_SOCKET" "$@"
+}
+
+e2e_cleanup() {
+  if [ -n "$E2E_SOCKET" ] && [ -n "$E2E_DIR" ]; then
+    e2e_tmux kill-server >/dev/null 2>&1 || true
+  fi
+  if [ -n "$E2E_DIR" ] && [ -d "$E2E_DIR" ]; then
+    rm -rf "$E2E_DIR"
+  fi
+}
+
+# A temporary folder with a work folder for the program, and a tmux server of its own: its
+# socket lives in the folder and has a name no other test uses.
+e2e_setup() {
+  command -v tmux >/dev/null 2>&1 || { echo "FAIL: tmux is not installed" >&2; exit 1; }
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dunexa-e2e.XXXXXX")
+  E2E_WORK="$E2E_DIR/work"
+  mkdir "$E2E_WORK"
+  E2E_SOCKET="dunexa-e2e-$$-$RANDOM"
+  E2E_STATUS_FILE="$E2E_DIR/status"
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+  cat >"$E2E_DIR/tmux.conf" <<'EOF'
+set -g status off
+set -g default-size 80x25
+set -g remain-on-exit on
+set -g history-limit 2000
+EOF
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+# Stops the test at once: for failures after which nothing else can be checked.
+die() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  e2e_screen >&2 || true
+  exit 1
+}
+
+e2e_finish() {
+  if [ "$E2E_FAILURES" -ne 0 ]; then
+    echo "--- screen ---" >&2
+    e2e_screen >&2 || true
+    echo "$E2E_FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "PASS"
+  exit 0
+}
+
+# Runs a shell command line in the pane, in the work folder, with the terminal type and locale
+# set explicitly (the caller's may be unset). The window stays 80x25 whatever attaches.
+e2e_start_command() {
+  local command="$1"
+  e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 -c "$E2E_WORK" \
+    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c '$command'" \; \
+    set -g window-size manual >/dev/null ||
+    die "tmux could not start"
+}
+
+# Runs the program in the pane; its exit status is written to a file, because tmux does not
+# always report the status of a dead pane.
+e2e_start_program() {
+  local program="$1"
+  e2e_start_command "\"$program\"; echo \$? >\"$E2E_STATUS_FILE\""
+}
+
+# The whole pane, history first, as plain text: line N is row N of the program's screen
+# (nothing is printed before the program clears the screen). -N keeps trailing blanks.
+e2e_screen() {
+  e2e_tmux capture-pane -p -N -S - 2>/dev/null
+}
+
+# The same with the colours as SGR sequences.
+e2e_screen_with_colours() {
+  e2e_tmux capture-pane -p -e -N -S - 2>/dev/null
+}
+
+# One row, all 80 columns.
+e2e_row() {
+  e2e_screen | sed -n "${1}p"
+}
+
+# Text of a row from a column on, `length` characters long.
+e2e_text_at() {
+  local column="$1" row="$2" length="$3" text
+  text=$(e2e_row "$row")
+  printf '%s' "${text:$((column - 1)):$length}"
+}
+
+# Waits until the screen shows the text anywhere (or on the given row).
+e2e_wait_text() {
+  local text="$1" row="${2:-}" tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    if [ -n "$row" ]; then
+      case "$(e2e_row "$row")" in *"$text"*) return 0 ;; esac
+    else
+      case "$(e2e_screen)" in *"$text"*) return 0 ;; esac
+    fi
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  die "timed out waiting for '$text'${row:+ on row $row}"
+}
+
+# Waits until the text is no longer on the given row.
+e2e_wait_gone() {
+  local text="$1" row="$2" tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    case "$(e2e_row "$row")" in *"$text"*) ;; *) return 0 ;; esac
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  die "timed out waiting for '$text' to leave row $row"
+}
+
+# The terminal cursor as "column row", 1-based.
+e2e_cursor() {
+  local position
+  position=$(e2e_tmux display -p '#{cursor_x} #{cursor_y}')
+  set -- $position
+  echo "$(($1 + 1)) $(($2 + 1))"
+}
+
+# Waits until the cursor stands at the given column and row: the program is then waiting at
+# a field, its screen drawn.
+e2e_wait_cursor() {
+  local want="$1 $2" tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    [ "$(e2e_cursor)" = "$want" ] && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  die "timed out waiting for the cursor at $want (it is at $(e2e_cursor))"
+}
+
+# Keys in tmux's names (Enter, Escape, BSpace, Up, F1, C-c) or literal text with -l.
+e2e_keys() {
+  e2e_tmux send-keys "$@" || die "send-keys failed"
+}
+
+# The colours of one cell as "text background", ANSI numbers 0 to 15 (8 to 15 the bright
+# ones), "d" for the terminal's default. tmux writes only the changes, so the whole capture up
+# to the cell is followed.
+e2e_cell_colours() {
+  local column="$1" row="$2"
+  e2e_screen_with_colours | LC_ALL=C awk -v want_col="$column" -v want_row="$row" '
+    function sgr(list,   n, p, i, v) {
+      n = split(list, p, ";")
+      if (n == 0) { fg = "d"; bg = "d"; return }
+      for (i = 1; i <= n; i++) {
+        v = p[i] + 0
+        if (p[i] == "" || v == 0) { fg = "d"; bg = "d" }
+        else if (v >= 30 && v <= 37) fg = v - 30
+        else if (v == 39) fg = "d"
+        else if (v >= 40 && v <= 47) bg = v - 40
+        else if (v == 49) bg = "d"
+        else if (v >= 90 && v <= 97) fg = v - 90 + 8
+        else if (v >= 100 && v <= 107) bg = v - 100 + 8
+        else if ((v == 38 || v == 48) && p[i + 1] == "5") {
+          if (v == 38) fg = p[i + 2] + 0; else bg = p[i + 2] + 0
+          i += 2
+        } else if ((v == 38 || v == 48) && p[i + 1] == "2") i += 4
+      }
+    }
+    BEGIN { fg = "d"; bg = "d" }
+    {
+      line = $0; len = length(line); col = 0; i = 1
+      while (i <= len) {
+        c = substr(line, i, 1)
+        if (c == "\033" && substr(line, i + 1, 1) == "[") {
+          j = i + 2
+          while (j <= len && substr(line, j, 1) !~ /[@-~]/) j++
+          if (substr(line, j, 1) == "m") sgr(substr(line, i + 2, j - i - 2))
+          i = j + 1
+          continue
+        }
+        if (c == "\033") { i += 2; continue }
+        if (c < "\200" || c >= "\300") {
+          col++
+          if (NR == want_row && col == want_col) { print fg " " bg; found = 1; exit }
+        }
+        i++
+      }
+      if (NR >= want_row) exit
+    }
+    END { if (!found) print "none" }'
+}
+
+# Waits for the program to end and prints its exit status.
+e2e_wait_exit() {
+  local tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    if [ "$(e2e_tmux display -p '#{pane_dead}' 2>/dev/null)" = "1" ] && [ -s "$E2E_STATUS_FILE" ]; then
+      cat "$E2E_STATUS_FILE"
+      return 0
+    fi
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  die "timed out waiting for the program to end"
+}
+
+# Waits for the pane's command to end (for e2e_start_command) and prints its status as tmux
+# reports it, which may be empty.
+e2e_wait_pane_dead() {
+  local tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    if [ "$(e2e_tmux display -p '#{pane_dead}' 2>/dev/null)" = "1" ]; then
+      e2e_tmux display -p '#{pane_dead_status}'
+      return 0
+    fi
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  die "timed out waiting for the pane's command to end"
+}
+
+expect_eq() {
+  local what="$1" want="$2" got="$3"
+  [ "$want" = "$got" ] || fail "$what: expected '$want', got '$got'"
+}
