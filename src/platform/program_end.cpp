@@ -53,7 +53,8 @@ void WriteStandardError(const char* text) {
 int ErrorCodeForErrno(int error, FileOperation operation) {
   switch (error) {
     case ENOENT:
-      return ErrorCode::FileNotFound;
+      // Creating a file fails so only when a folder of its path is missing.
+      return operation == FileOperation::Create ? ErrorCode::PathNotFound : ErrorCode::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
