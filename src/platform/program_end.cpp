@@ -115,6 +115,7 @@ FailureLocation LocationOf(const std::source_location& where) {
 
 void RequestBreak() noexcept { break_pending = 1; }
 bool BreakPending() noexcept { return break_pending != 0; }
+void ClearBreak() noexcept { break_pending = 0; }
 void CheckBreak() {
   if (break_pending != 0) throw BreakRequested();
 }

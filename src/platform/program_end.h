@@ -69,6 +69,8 @@ inline constexpr int BreakExitCode = 255;
 // look at it and raise BreakRequested.
 void RequestBreak() noexcept;
 bool BreakPending() noexcept;
+// Forgets a break that was asked for (a new run in the same process).
+void ClearBreak() noexcept;
 // Throws BreakRequested when the break key has been pressed.
 void CheckBreak();
 
