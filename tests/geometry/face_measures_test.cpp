@@ -77,8 +77,7 @@ TEST(FaceMeasures, HeightsAreTakenFromTheDatum) {
   RunState run;
   run.Datum = 100.0;
   run.LowestZ = 100.0;
-  const FaceMeasures m =
-      MeasureFace(Face({0, 0, 102}, {1, 0, 102}, {1, 1, 102}, {0, 1, 102}), run);
+  const FaceMeasures m = MeasureFace(Face({0, 0, 102}, {1, 0, 102}, {1, 1, 102}, {0, 1, 102}), run);
   EXPECT_NEAR(m.Volume, 2.0, 1e-12);
   EXPECT_FALSE(run.BelowDatum);
   EXPECT_EQ(run.LowestZ, 100.0);

@@ -63,8 +63,8 @@ TEST(TriangleMeasures, CollinearCornersGiveZeroAndNeverNaN) {
     EXPECT_FALSE(std::isnan(plan));
     EXPECT_GE(plan, 0.0);
     EXPECT_LT(plan, 1e-8);
-    const double space = SpaceTriangleArea(p[o[0]][0], p[o[0]][1], 0.0, p[o[1]][0], p[o[1]][1],
-                                           0.0, p[o[2]][0], p[o[2]][1], 0.0);
+    const double space = SpaceTriangleArea(p[o[0]][0], p[o[0]][1], 0.0, p[o[1]][0], p[o[1]][1], 0.0,
+                                           p[o[2]][0], p[o[2]][1], 0.0);
     EXPECT_FALSE(std::isnan(space));
     EXPECT_GE(space, 0.0);
     EXPECT_LT(space, 1e-8);
