@@ -107,14 +107,15 @@ TEST(Tallies, LayerNamesCompareByLengthAndBytesOfTheirFirstTenCharacters) {
 TEST(Tallies, FullLayerTableRecordsNoMoreNames) {
   auto t = FreshTallies();
   for (int n = 1; n <= LayerCapacity; ++n) {
-    ASSERT_EQ(FindOrAddLayer(*t, "L" + std::to_string(n)), n);
+    const std::string name = std::to_string(n);  // distinct names of up to four digits
+    ASSERT_EQ(FindOrAddLayer(*t, name), n);
   }
   EXPECT_EQ(t->LayerCount, LayerCapacity);
   EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
   EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
   EXPECT_EQ(t->LayerCount, LayerCapacity);
-  EXPECT_EQ(FindOrAddLayer(*t, "L1"), 1);
-  EXPECT_EQ(FindOrAddLayer(*t, "L1001"), 1001);
+  EXPECT_EQ(FindOrAddLayer(*t, "1"), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, "1001"), 1001);
 
   AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, 0);
   EXPECT_EQ(t->TotalHorizArea, 2.0);
