@@ -19,6 +19,8 @@ HandlerState handler_state;
 
 void TerminationHandler(ProgramEnd& end, void* context) {
   HandlerState& state = *static_cast<HandlerState*>(context);
+  // The handler registered before this one runs after it at every end, not only after a failure.
+  end.Next = state.previous;
   if (!end.HasLocation) return;
   if (end.ExitCode != 0) {
     Console& console = *state.console;
@@ -35,7 +37,6 @@ void TerminationHandler(ProgramEnd& end, void* context) {
     // Any key ends the wait; it is neither shown nor filtered.
     ReadKey(console);
   }
-  end.Next = state.previous;
   end.ClearLocation();
 }
 

@@ -53,7 +53,8 @@ void WriteStandardError(const char* text) {
 int ErrorCodeForErrno(int error, FileOperation operation) {
   switch (error) {
     case ENOENT:
-      return ErrorCode::FileNotFound;
+      // Creating a file fails so only when a folder of its path is missing.
+      return operation == FileOperation::Create ? ErrorCode::PathNotFound : ErrorCode::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -114,6 +115,7 @@ FailureLocation LocationOf(const std::source_location& where) {
 
 void RequestBreak() noexcept { break_pending = 1; }
 bool BreakPending() noexcept { return break_pending != 0; }
+void ClearBreak() noexcept { break_pending = 0; }
 void CheckBreak() {
   if (break_pending != 0) throw BreakRequested();
 }

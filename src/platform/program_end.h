@@ -20,6 +20,7 @@ inline constexpr int FileAccessDenied = 5;
 inline constexpr int InvalidFileHandle = 6;
 inline constexpr int DiskReadError = 100;
 inline constexpr int DiskWriteError = 101;
+inline constexpr int FileNotOpen = 103;
 inline constexpr int FileNotOpenForInput = 104;
 inline constexpr int FileNotOpenForOutput = 105;
 inline constexpr int InvalidNumericFormat = 106;
@@ -68,6 +69,8 @@ inline constexpr int BreakExitCode = 255;
 // look at it and raise BreakRequested.
 void RequestBreak() noexcept;
 bool BreakPending() noexcept;
+// Forgets a break that was asked for (a new run in the same process).
+void ClearBreak() noexcept;
 // Throws BreakRequested when the break key has been pressed.
 void CheckBreak();
 

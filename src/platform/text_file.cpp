@@ -1,17 +1,236 @@
-// Placeholder until the reader lands.
+// The text file: one buffer, a block per system call, and the system's line and end rules.
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/program_end.h"
+
 namespace dunexa {
-TextFile::TextFile(std::size_t block_size) : block_size_(block_size), buffer_(new char[block_size]) {}
-TextFile::~TextFile() = default;
-bool TextFile::Exists(std::string_view) { return false; }
-void TextFile::OpenRead(std::string_view, std::source_location) {}
-void TextFile::Create(std::string_view, std::source_location) {}
-void TextFile::Close(std::source_location) {}
-bool TextFile::AtEnd(std::source_location) { return true; }
-std::size_t TextFile::ReadLine(char*, std::size_t, std::source_location) { return 0; }
-void TextFile::SkipLine(std::source_location) {}
-std::size_t TextFile::ReadToken(char*, std::size_t, std::source_location) { return 0; }
-void TextFile::Write(std::string_view, std::source_location) {}
-void TextFile::WriteLine(std::string_view, std::source_location) {}
+
+namespace {
+
+[[noreturn]] void Fail(int error, FileOperation operation, const std::source_location& where) {
+  throw RunError(ErrorCodeForErrno(error, operation), where);
+}
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TextFile::TextFile(std::size_t block_size)
+    : block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new char[block_size_]) {}
+
+TextFile::~TextFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextFile::Exists(std::string_view name) {
+  if (name.empty()) return false;
+  std::string path(name);
+  // Non-blocking, so that naming a pipe does not hang the question.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+void TextFile::OpenRead(std::string_view name, std::source_location where) {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  std::string path(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) Fail(errno, FileOperation::Open, where);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    int error = errno;
+    ::close(fd);
+    Fail(error, FileOperation::Open, where);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileOperation::Open, where);
+  }
+  // Back to blocking reads for a regular file.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  writing_ = false;
+  end_seen_ = false;
+  pos_ = end_ = buffer_.get();
+}
+
+void TextFile::Create(std::string_view name, std::source_location where) {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  std::string path(name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) Fail(errno, FileOperation::Create, where);
+  fd_ = fd;
+  writing_ = true;
+  end_seen_ = false;
+  pos_ = buffer_.get();
+  end_ = buffer_.get() + block_size_;
+}
+
+void TextFile::Close(std::source_location where) {
+  if (fd_ < 0) throw RunError(ErrorCode::FileNotOpen, where);
+  int fd = fd_;
+  if (writing_) {
+    try {
+      Flush(where);
+    } catch (...) {
+      ::close(fd);
+      fd_ = -1;
+      throw;
+    }
+    // The report must be on the disk, not only accepted into the cache, before the run says so.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+      int error = errno;
+      ::close(fd);
+      fd_ = -1;
+      Fail(error, FileOperation::Close, where);
+    }
+  }
+  fd_ = -1;
+  writing_ = false;
+  if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
+}
+
+bool TextFile::Refill(const std::source_location& where) {
+  if (end_seen_ || fd_ < 0 || writing_) return false;
+  CheckBreak();
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get(), block_size_);
+  } while (n < 0 && errno == EINTR && !BreakPending());
+  CheckBreak();
+  if (n < 0) Fail(errno, FileOperation::Read, where);
+  pos_ = buffer_.get();
+  end_ = buffer_.get() + n;
+  if (n == 0) {
+    end_seen_ = true;
+    return false;
+  }
+  // Nothing after a Ctrl-Z is ever read: the block ends there and no further block is read.
+  if (void* z = std::memchr(pos_, CtrlZ, static_cast<std::size_t>(n))) {
+    end_ = static_cast<char*>(z);
+    end_seen_ = true;
+  }
+  return pos_ < end_;
+}
+
+bool TextFile::AtEnd(std::source_location where) {
+  if (pos_ < end_) return false;
+  return !Refill(where);
+}
+
+std::size_t TextFile::ReadLine(char* out, std::size_t max, std::source_location where) {
+  std::size_t count = 0;
+  for (;;) {
+    if (pos_ == end_ && !Refill(where)) return count;
+    char* p = pos_;
+    while (p < end_ && !IsLineEnd(*p)) ++p;
+    std::size_t take = std::min(static_cast<std::size_t>(p - pos_), max - count);
+    std::memcpy(out + count, pos_, take);
+    count += take;
+    if (p == end_) {
+      pos_ = end_;
+      continue;
+    }
+    // CR, CR LF or LF ends the line.
+    char ending = *p;
+    pos_ = p + 1;
+    if (ending == '\r') {
+      if (pos_ == end_) Refill(where);
+      if (pos_ < end_ && *pos_ == '\n') ++pos_;
+    }
+    return count;
+  }
+}
+
+void TextFile::SkipLine(std::source_location where) {
+  for (;;) {
+    if (pos_ == end_ && !Refill(where)) return;
+    char* p = pos_;
+    while (p < end_ && !IsLineEnd(*p)) ++p;
+    if (p == end_) {
+      pos_ = end_;
+      continue;
+    }
+    char ending = *p;
+    pos_ = p + 1;
+    if (ending == '\r') {
+      if (pos_ == end_) Refill(where);
+      if (pos_ < end_ && *pos_ == '\n') ++pos_;
+    }
+    return;
+  }
+}
+
+std::size_t TextFile::ReadToken(char* out, std::size_t keep, std::source_location where) {
+  // Blanks, tabs, line ends and other control bytes before the run, across lines.
+  for (;;) {
+    while (pos_ < end_ && static_cast<unsigned char>(*pos_) <= 32) ++pos_;
+    if (pos_ < end_) break;
+    if (!Refill(where)) return 0;
+  }
+  std::size_t count = 0;
+  for (;;) {
+    char* p = pos_;
+    while (p < end_ && static_cast<unsigned char>(*p) > 32) ++p;
+    std::size_t take = std::min(static_cast<std::size_t>(p - pos_), keep - count);
+    std::memcpy(out + count, pos_, take);
+    count += take;
+    pos_ = p;
+    if (p < end_ || !Refill(where)) return count;
+  }
+}
+
+void TextFile::Write(std::string_view bytes, std::source_location where) {
+  if (fd_ < 0 || !writing_) throw RunError(ErrorCode::FileNotOpenForOutput, where);
+  while (!bytes.empty()) {
+    std::size_t room = static_cast<std::size_t>(end_ - pos_);
+    if (room == 0) {
+      Flush(where);
+      continue;
+    }
+    std::size_t take = std::min(room, bytes.size());
+    std::memcpy(pos_, bytes.data(), take);
+    pos_ += take;
+    bytes.remove_prefix(take);
+  }
+}
+
+void TextFile::WriteLine(std::string_view text, std::source_location where) {
+  Write(text, where);
+  Write("\r\n", where);
+}
+
+void TextFile::Flush(const std::source_location& where) {
+  const char* p = buffer_.get();
+  while (p < pos_) {
+    ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pos_ - p));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno, FileOperation::Write, where);
+    }
+    // A write that the disk takes only in part goes on with the rest; none at all is a failure.
+    if (n == 0) throw RunError(ErrorCode::DiskWriteError, where);
+    p += n;
+  }
+  pos_ = buffer_.get();
+}
+
 }  // namespace dunexa

@@ -37,6 +37,11 @@ struct Tallies {
   std::int32_t ColourCount = 0;
   std::array<std::int32_t, ColourCapacity + 1> Colours{};
   TallyColumns<ColourCapacity> ColourSums;
+
+  // The slots the last look-ups gave, tried first by the next ones (faces in a row mostly
+  // share a layer and a colour); 0 when there is none. They change no result.
+  std::int32_t LastLayerSlot = 0;
+  std::int32_t LastColourSlot = 0;
 };
 
 void ResetTallies(Tallies& tallies);

@@ -1,0 +1,268 @@
+// The benchmark: writes a deterministic terrain DXF of any size, and runs the main job over a
+// DXF headless (the passes with their datum corrections, then the report) through the same code
+// as the program, next to a plain line count of the same file measured in the same process.
+//
+//   dunexa-bench --make-dtm FACES PATH [--lf]
+//   dunexa-bench PATH [DATUM]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "driver/program_driver.h"
+#include "driver/run_state.h"
+#include "platform/memory_devices.h"
+#include "platform/program_end.h"
+#include "platform/screen.h"
+#include "tallies/report_file.h"
+#include "tallies/tallies.h"
+
+namespace {
+
+using dunexa::Console;
+using dunexa::RunState;
+using dunexa::Tallies;
+
+constexpr int Layers = 12;
+const char* const LayerNames[Layers] = {"GROUND", "ROCK",  "ROAD",   "WATER", "SLOPE-N", "SLOPE-S",
+                                        "FILL",   "CUT",   "BERM",   "DITCH", "Verge",   "TERRACE 1"};
+
+// The height of the terrain at a grid point: gentle hills over a sloping plane.
+double Height(long i, long j) {
+  double x = static_cast<double>(i), y = static_cast<double>(j);
+  return 250.0 + 0.01 * x - 0.004 * y + 12.0 * std::sin(x / 37.0) * std::cos(y / 53.0) +
+         3.0 * std::sin((x + y) / 11.0);
+}
+
+class Writer {
+ public:
+  Writer(const char* path, bool lf) : file_(std::fopen(path, "wb")), end_(lf ? "\n" : "\r\n") {
+    if (file_ == nullptr) {
+      std::perror(path);
+      std::exit(2);
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~Writer() {
+    if (std::fclose(file_) != 0) {
+      std::perror("close");
+      std::exit(2);
+    }
+  }
+  void Line(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fputs(end_, file_);
+  }
+  void Group(int code, std::string_view value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d", code);
+    Line(text);
+    Line(value);
+  }
+  void Real(int code, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    Group(code, text);
+  }
+
+ private:
+  std::FILE* file_;
+  const char* end_;
+};
+
+int MakeDtm(long faces, const char* path, bool lf) {
+  Writer out(path, lf);
+  out.Group(0, "SECTION");
+  out.Group(2, "HEADER");
+  out.Group(9, "$ACADVER");
+  out.Group(1, "AC1009");
+  out.Group(9, "$INSBASE");
+  out.Real(10, 0.0);
+  out.Real(20, 0.0);
+  out.Real(30, 0.0);
+  out.Group(0, "ENDSEC");
+  out.Group(0, "SECTION");
+  out.Group(2, "ENTITIES");
+  // A grid of cells, each cut into two triangles, with every seventh cell kept whole as a
+  // quadrilateral.
+  const long columns = 1000;
+  const double spacing = 2.5;
+  const double x0 = 512345.1234, y0 = 4123456.5678;
+  long written = 0;
+  for (long cell = 0; written < faces; ++cell) {
+    long i = cell % columns, j = cell / columns;
+    double xa = x0 + spacing * static_cast<double>(i), xb = xa + spacing;
+    double ya = y0 + spacing * static_cast<double>(j), yb = ya + spacing;
+    double za = Height(i, j), zb = Height(i + 1, j), zc = Height(i + 1, j + 1), zd = Height(i, j + 1);
+    struct Corner {
+      double x, y, z;
+    };
+    Corner quad[4] = {{xa, ya, za}, {xb, ya, zb}, {xb, yb, zc}, {xa, yb, zd}};
+    auto face = [&](const Corner& p1, const Corner& p2, const Corner& p3, const Corner& p4) {
+      out.Group(0, "3DFACE");
+      out.Group(8, LayerNames[(written / 97 + written % 5) % Layers]);
+      if (written % 11 != 0) out.Group(62, std::to_string(1 + written % 7));
+      const Corner* corners[4] = {&p1, &p2, &p3, &p4};
+      for (int k = 0; k < 4; ++k) {
+        out.Real(10 + k, corners[k]->x);
+        out.Real(20 + k, corners[k]->y);
+        out.Real(30 + k, corners[k]->z);
+      }
+      ++written;
+    };
+    if (cell % 7 == 3) {
+      face(quad[0], quad[1], quad[2], quad[3]);
+    } else {
+      face(quad[0], quad[1], quad[2], quad[2]);
+      if (written < faces) face(quad[0], quad[2], quad[3], quad[3]);
+    }
+  }
+  out.Group(0, "ENDSEC");
+  out.Group(0, "EOF");
+  return 0;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// LF bytes in a block, sixteen at a time where the processor has SSE2 (as `wc -l` counts).
+long CountNewlines(const char* p, std::size_t n) {
+  long count = 0;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // Each match adds one to its byte lane; the lanes are summed before any can overflow.
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (i + 16 <= n) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
+    }
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+#endif
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+// The baseline: the lines of the file counted with large reads and a plain byte count, as
+// `wc -l` does.
+long CountLines(const char* path) {
+  int fd = ::open(path, O_RDONLY);
+  if (fd < 0) {
+    std::perror(path);
+    std::exit(2);
+  }
+  constexpr std::size_t Block = 256 * 1024;
+  std::unique_ptr<char[]> buffer(new char[Block]);
+  long lines = 0;
+  ssize_t n;
+  while ((n = ::read(fd, buffer.get(), Block)) > 0) {
+    lines += CountNewlines(buffer.get(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return lines;
+}
+
+int RunMainJob(const char* path, double datum) {
+  std::string name(path);
+  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".dxf") != 0) {
+    std::fprintf(stderr, "dunexa-bench: the file must end in .dxf\n");
+    return 2;
+  }
+  static dunexa::Screen screen;
+  static dunexa::NullDisplay display;
+  static dunexa::ScriptedKeyboard keys;
+  static dunexa::RecordingSpeaker speaker;
+  static RunState run;
+  static Tallies tallies;
+  Console console{screen, display, keys, speaker};
+
+  std::string base = name.substr(0, name.size() - 4);
+  run.InputName = name;  // no 20-character field here: the path is handed over as it is
+  run.ReportName = base + ".rep";
+  // The job and the line count take turns, after a warm-up of each; the medians are quoted.
+  constexpr int Rounds = 5;
+  double job_times[Rounds], count_times[Rounds];
+  long lines = CountLines(path);
+  int passes = 0;
+  for (int round = -1; round < Rounds; ++round) {
+    auto count_start = std::chrono::steady_clock::now();
+    lines = CountLines(path);
+    double count_seconds = Seconds(count_start);
+    auto start = std::chrono::steady_clock::now();
+    passes = 0;
+    try {
+      dunexa::ResetTallies(tallies);
+      run.Datum = datum;
+      run.LowestZ = datum;
+      for (;;) {
+        dunexa::RunPass(console, run, tallies);
+        ++passes;
+        if (!run.BelowDatum) break;
+        run.Datum = dunexa::ProposedDatum(run.LowestZ);
+        run.LowestZ = run.Datum;
+        dunexa::ResetTallies(tallies);
+      }
+      dunexa::WriteReport(run, tallies);
+    } catch (const dunexa::RunError& error) {
+      std::fprintf(stderr, "dunexa-bench: run-time failure %d at %u:%u\n", error.Code(),
+                   static_cast<unsigned>(error.Where().Segment),
+                   static_cast<unsigned>(error.Where().Offset));
+      return error.Code();
+    }
+    if (round >= 0) {
+      job_times[round] = Seconds(start);
+      count_times[round] = count_seconds;
+    }
+  }
+  std::sort(job_times, job_times + Rounds);
+  std::sort(count_times, count_times + Rounds);
+  double seconds = job_times[Rounds / 2];
+  double count_seconds = count_times[Rounds / 2];
+
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  long bytes = 0;
+  if (int fd = ::open(path, O_RDONLY); fd >= 0) {
+    bytes = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
+  }
+  double mb = static_cast<double>(bytes) / 1e6;
+  std::printf(
+      "main job: %.3f s (median of 5), %d pass(es), %.0f MB/s, %.0f faces/s, %ld faces, peak RSS %.1f MiB; "
+      "line count: %.3f s (%ld lines); ratio %.2f\n",
+      seconds, passes, mb * passes / seconds, tallies.FaceCount * passes / seconds,
+      static_cast<long>(tallies.FaceCount), static_cast<double>(usage.ru_maxrss) / 1024.0,
+      count_seconds, lines, seconds / count_seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--make-dtm") == 0) {
+    bool lf = argc >= 5 && std::strcmp(argv[4], "--lf") == 0;
+    return MakeDtm(std::atol(argv[2]), argv[3], lf);
+  }
+  if (argc == 2 || argc == 3) return RunMainJob(argv[1], argc == 3 ? std::atof(argv[2]) : 0.0);
+  std::fprintf(stderr,
+               "usage: dunexa-bench --make-dtm FACES PATH [--lf]\n"
+               "       dunexa-bench PATH [DATUM]\n");
+  return 2;
+}

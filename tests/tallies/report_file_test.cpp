@@ -1,0 +1,324 @@
+// The report file: its exact bytes for small tallies (widened fields, a negative datum, the
+// missing ratio), which sections appear, the sample site with five faces, and failures of the
+// file reaching the caller.
+#include "tallies/report_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "dxf/face_record.h"
+#include "geometry/face_measures.h"
+#include "platform/number_conversion.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+#include "tallies/tallies.h"
+
+namespace dunexa {
+namespace {
+
+std::string Field(std::string_view name) {
+  std::string field(name);
+  field.resize(FileNameFieldLength, ' ');
+  return field;
+}
+
+std::unique_ptr<Tallies> FreshTallies() {
+  auto tallies = std::make_unique<Tallies>();
+  ResetTallies(*tallies);
+  return tallies;
+}
+
+// Lines 1 and 2 are the title and contact lines; the fixed text starts at line 3.
+constexpr std::string_view TitleAndContact =
+    "DUNEXA 1.0 - volume and area of a terrain model from 3DFACEs\r\n"
+    "See the README of DUNEXA for help and contact\r\n";
+
+std::string ReportOf(RunState& run, Tallies& tallies) {
+  WriteReport(run, tallies);
+  return test::ReadFile(FileNameOf(run.ReportName));
+}
+
+TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
+  test::ScratchDir dir;
+  RunState run(7);  // a tiny block: the report crosses many writes
+  run.InputName = Field("tiny.dxf");
+  run.ReportName = Field("tiny.rep");
+  run.Datum = -12.5;
+  auto t = FreshTallies();
+  t->FaceCount = 12345678;          // wider than its 7 characters
+  t->TotalVolume = 12345678901.25;  // eleven digits before the point: widens to 16
+  t->TotalHorizArea = 2.00001;
+  t->TotalObliqueArea = -0.00001;  // prints as zero, without a minus sign
+  const std::int32_t b = FindOrAddLayer(*t, "B");
+  const std::int32_t a = FindOrAddLayer(*t, "A long nam");
+  t->Layers.HorizArea[b] = 0.0000099;  // below the smallest ratio base: no ratio
+  t->Layers.ObliqueArea[b] = 4.0;
+  t->Layers.Volume[b] = 0.0;
+  t->Layers.Faces[b] = 123456;  // wider than its 5 characters
+  t->Layers.HorizArea[a] = 2.0;
+  t->Layers.ObliqueArea[a] = 3.0;
+  t->Layers.Volume[a] = 1.5;
+  t->Layers.Faces[a] = 2;
+  const std::int32_t big = FindOrAddColour(*t, 1000);
+  const std::int32_t minus = FindOrAddColour(*t, -5);
+  t->ColourSums.HorizArea[big] = 0.00001;  // exactly the base: the ratio is shown
+  t->ColourSums.ObliqueArea[big] = 0.00002;
+  t->ColourSums.Faces[big] = 1;
+  t->ColourSums.HorizArea[minus] = 2.0;
+  t->ColourSums.ObliqueArea[minus] = 2.0;
+  t->ColourSums.Volume[minus] = -0.00001;
+  t->ColourSums.Faces[minus] = 3;
+
+  const std::string expected =
+      std::string(TitleAndContact) +
+      "\r\n"
+      "Computing VOLUME & AREA of DTM from 3DFACE in DXF files\r\n"
+      "\r\n"
+      "Input file name: tiny.dxf            \r\n"
+      "\r\n"
+      "Total number of 3DFACE counted: 12345678\r\n"
+      "Minimum Z computing volume          -12.5000\r\n"
+      "Total VOLUME:                12345678901.2500\r\n"
+      "Total HORIZONTAL AREA:                2.0000\r\n"
+      "Total OBLIQUE AREA:                   0.0000\r\n"
+      "\r\n"
+      "Total number of layers found:         2\r\n"
+      "Total number of colors found:         2\r\n"
+      "\r\n"
+      "Areas and Volumes subdivided for LAYER\r\n"
+      "LAYER       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
+      "A long nam                2.0000           3.0000     1.50000           1.5000      2\r\n"
+      "B                0.0000           4.0000  ----------           0.0000  123456\r\n"
+      "\r\n"
+      "Areas and Volumes subdivided for COLOR\r\n"
+      "COLOR       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
+      " -5              2.0000           2.0000     1.00000           0.0000      3\r\n"
+      "1000              0.0000           0.0000     2.00000           0.0000      1\r\n"
+      "\r\n";
+  EXPECT_EQ(ReportOf(run, *t), expected);
+  EXPECT_FALSE(run.DataFile.IsOpen());
+}
+
+TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
+  struct Case {
+    int layers, colours;
+    bool layer_section, colour_section;
+  };
+  const Case cases[] = {
+      {0, 0, false, false}, {1, 1, false, false}, {2, 1, true, false},
+      {1, 2, false, true},  {2, 0, true, false},  {3, 2, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layers << " layers, " << c.colours << " colours");
+    test::ScratchDir dir;
+    RunState run;
+    run.InputName = Field("x.dxf");
+    run.ReportName = Field("x.rep");
+    auto t = FreshTallies();
+    for (int n = 0; n < c.layers; ++n) FindOrAddLayer(*t, std::string(1, char('P' - n)));
+    for (int n = 0; n < c.colours; ++n) FindOrAddColour(*t, 9 - n);
+    const std::string report = ReportOf(run, *t);
+
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      lines.push_back(report.substr(start, end - start));
+    }
+    ASSERT_EQ(start, report.size()) << "the report ends with a line end";
+    std::size_t expected_lines = 16;
+    if (c.layer_section) expected_lines += 3 + static_cast<std::size_t>(c.layers);
+    if (c.colour_section) expected_lines += 3 + static_cast<std::size_t>(c.colours);
+    ASSERT_EQ(lines.size(), expected_lines);
+    EXPECT_EQ(lines[13], "Total number of layers found:   " + FormatInteger(c.layers, 7));
+    EXPECT_EQ(lines[14], "Total number of colors found:   " + FormatInteger(c.colours, 7));
+    std::size_t at = 16;
+    if (c.layer_section) {
+      EXPECT_EQ(lines[at], "Areas and Volumes subdivided for LAYER");
+      // The rows come in name order: the section sorted its table.
+      EXPECT_EQ(lines[at + 2].substr(0, 1), std::string(1, char('P' - c.layers + 1)));
+      EXPECT_EQ(lines[at + 2 + static_cast<std::size_t>(c.layers)], "");
+      at += 3 + static_cast<std::size_t>(c.layers);
+    }
+    if (c.colour_section) {
+      EXPECT_EQ(lines[at], "Areas and Volumes subdivided for COLOR");
+      EXPECT_EQ(lines[at + 2].substr(0, 3), FormatInteger(9 - c.colours + 1, 3));
+      EXPECT_EQ(lines.back(), "");
+    }
+  }
+}
+
+TEST(ReportFile, ReplacesAnEarlierReport) {
+  test::ScratchDir dir;
+  test::WriteFile("x.rep", std::string(5000, 'x'));
+  RunState run;
+  run.InputName = Field("x.dxf");
+  run.ReportName = Field("x.rep");
+  auto t = FreshTallies();
+  const std::string report = ReportOf(run, *t);
+  EXPECT_EQ(report.substr(0, TitleAndContact.size()), TitleAndContact);
+  EXPECT_EQ(report.find('x' + std::string(4, 'x')), std::string::npos);
+}
+
+TEST(ReportFile, FailuresOfTheFileEndTheRun) {
+  test::ScratchDir dir;
+  auto t = FreshTallies();
+  RunState run;
+  run.InputName = Field("x.dxf");
+  run.ReportName = Field("no/such/x.rep");
+  try {
+    WriteReport(run, *t);
+    ADD_FAILURE() << "no failure";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.Code(), ErrorCode::PathNotFound);
+  }
+
+  run.ReportName = Field("/dev/full");
+  try {
+    WriteReport(run, *t);
+    ADD_FAILURE() << "no failure";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.Code(), ErrorCode::DiskWriteError);
+  }
+  EXPECT_FALSE(run.DataFile.IsOpen());
+}
+
+// The sample site: five faces over a datum of 100, in the order of the file, with the text of
+// their coordinates as the DXF fixture holds it.
+struct SampleFace {
+  const char* layer;
+  const char* colour;  // nullptr: the face gives no colour
+  const char* corner[4][3];
+};
+
+const SampleFace SampleFaces[] = {
+    // A plane rising 3.99998 over 4 across a width of 5: plan 20, mean height 2, and a true
+    // area of 28.28420 (a slope of exactly 45 degrees would give 28.28427).
+    {"ROCK",
+     "7",
+     {{"0", "0", "100.00001"},
+      {"4", "0", "103.99999"},
+      {"4", "5", "103.99999"},
+      {"0", "5", "100.00001"}}},
+    // Flat, 10 by 9.32, five above the datum.
+    {"GROUND",
+     "3",
+     {{"10", "0", "105"}, {"20", "0", "105"}, {"20", "9.32", "105"}, {"10", "9.32", "105"}}},
+    // Rising 3 over 4 across a width of 1.7: plan 6.8, true area 8.5, mean height 8.75.
+    {"GROUND",
+     "3",
+     {{"30", "0", "107.25"},
+      {"34", "0", "110.25"},
+      {"34", "1.7", "110.25"},
+      {"30", "1.7", "107.25"}}},
+    // Upright, 3 wide and 4 high: no plan area, no volume.
+    {"WALL", "1", {{"40", "0", "100"}, {"43", "0", "100"}, {"43", "0", "104"}, {"40", "0", "104"}}},
+    // Flat, 2 by 5, 3.5 above the datum, colour by layer.
+    {"GROUND",
+     nullptr,
+     {{"50", "0", "103.5"}, {"52", "0", "103.5"}, {"52", "5", "103.5"}, {"50", "5", "103.5"}}},
+};
+
+double Number(const char* text) {
+  double value = 0.0;
+  EXPECT_TRUE(ParseReal(text, true, value)) << text;
+  return value;
+}
+
+TEST(ReportFile, SampleSiteGivesTheSampleReport) {
+  test::ScratchDir dir;
+  RunState run;
+  run.InputName = Field("site.dxf");
+  run.ReportName = Field("site.rep");
+  run.Datum = 100.0;
+  run.LowestZ = 100.0;
+  auto t = FreshTallies();
+  for (const SampleFace& s : SampleFaces) {
+    FaceRecord face;
+    t->FaceCount += 1;
+    face.LayerSlot = FindOrAddLayer(*t, s.layer);
+    if (s.colour != nullptr) {
+      face.ColourSlot = FindOrAddColour(*t, static_cast<std::int32_t>(Number(s.colour)));
+    }
+    Vertex* corners[4] = {&face.P1, &face.P2, &face.P3, &face.P4};
+    for (int k = 0; k < 4; ++k) {
+      *corners[k] = {Number(s.corner[k][0]), Number(s.corner[k][1]), Number(s.corner[k][2])};
+    }
+    AddFaceToTallies(*t, MeasureFace(face, run), face.LayerSlot, face.ColourSlot);
+  }
+  EXPECT_FALSE(run.BelowDatum);
+
+  const std::string sample =
+      "\r\n"
+      "Computing VOLUME & AREA of DTM from 3DFACE in DXF files\r\n"
+      "\r\n"
+      "Input file name: site.dxf            \r\n"
+      "\r\n"
+      "Total number of 3DFACE counted:       5\r\n"
+      "Minimum Z computing volume          100.0000\r\n"
+      "Total VOLUME:                       600.5000\r\n"
+      "Total HORIZONTAL AREA:              130.0000\r\n"
+      "Total OBLIQUE AREA:                 151.9842\r\n"
+      "\r\n"
+      "Total number of layers found:         3\r\n"
+      "Total number of colors found:         3\r\n"
+      "\r\n"
+      "Areas and Volumes subdivided for LAYER\r\n"
+      "LAYER       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
+      "GROUND              110.0000         111.7000     1.01545         560.5000      3\r\n"
+      "ROCK               20.0000          28.2842     1.41421          40.0000      1\r\n"
+      "WALL                0.0000          12.0000  ----------           0.0000      1\r\n"
+      "\r\n"
+      "Areas and Volumes subdivided for COLOR\r\n"
+      "COLOR       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
+      "  1              0.0000          12.0000  ----------           0.0000      1\r\n"
+      "  3            100.0000         101.7000     1.01700         525.5000      2\r\n"
+      "  7             20.0000          28.2842     1.41421          40.0000      1\r\n"
+      "\r\n";
+  const std::string report = ReportOf(run, *t);
+  EXPECT_EQ(report, std::string(TitleAndContact) + sample);
+  // The expected report that the whole-program tests compare against.
+  EXPECT_EQ(report, test::ReadFile(test::Fixture("site.rep")));
+}
+
+// The DXF text of the sample site in the common form, as the fixture holds it.
+std::string SampleDxf() {
+  std::string dxf;
+  auto line = [&dxf](std::string_view text) {
+    dxf += text;
+    dxf += "\r\n";
+  };
+  const char* codes[4][3] = {
+      {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
+  for (const SampleFace& s : SampleFaces) {
+    line("  0");
+    line("3DFACE");
+    line("  8");
+    line(s.layer);
+    if (s.colour != nullptr) {
+      line(" 62");
+      line(s.colour);
+    }
+    for (int k = 0; k < 4; ++k) {
+      for (int axis = 0; axis < 3; ++axis) {
+        line(codes[k][axis]);
+        line(s.corner[k][axis]);
+      }
+    }
+  }
+  line("  0");
+  line("EOF");
+  return dxf;
+}
+
+TEST(ReportFile, SampleSiteFixtureHoldsTheSampleFaces) {
+  EXPECT_EQ(test::ReadFile(test::Fixture("site.dxf")), SampleDxf());
+}
+
+}  // namespace
+}  // namespace dunexa

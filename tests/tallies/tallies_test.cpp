@@ -1,0 +1,183 @@
+// The tallies: the reset state, first-seen slots, what makes two layer names distinct, the full
+// tables, and where each face's measures are added.
+#include "tallies/tallies.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tallies/tally_ordering.h"
+
+namespace dunexa {
+namespace {
+
+std::unique_ptr<Tallies> FreshTallies() {
+  auto tallies = std::make_unique<Tallies>();
+  ResetTallies(*tallies);
+  return tallies;
+}
+
+TEST(Tallies, ResetPutsEverySlotInTheResetState) {
+  auto t = FreshTallies();
+  // Dirty every part first, so the reset has something to clear.
+  t->FaceCount = 9;
+  FindOrAddLayer(*t, "ROCK");
+  FindOrAddColour(*t, 7);
+  AddFaceToTallies(*t, {1.0, 2.0, 3.0}, 1, 1);
+  t->Layers.Volume[LayerCapacity] = 5.0;
+  t->ColourSums.Faces[ColourCapacity] = 4;
+
+  ResetTallies(*t);
+  EXPECT_EQ(t->FaceCount, 0);
+  EXPECT_EQ(t->LayerCount, 0);
+  EXPECT_EQ(t->ColourCount, 0);
+  EXPECT_EQ(t->TotalVolume, 0.0);
+  EXPECT_EQ(t->TotalHorizArea, 0.0);
+  EXPECT_EQ(t->TotalObliqueArea, 0.0);
+  for (int slot = 1; slot <= LayerCapacity; ++slot) {
+    ASSERT_EQ(t->LayerNames[slot].View(), "          ") << slot;
+    ASSERT_EQ(t->Layers.HorizArea[slot], 0.0);
+    ASSERT_EQ(t->Layers.ObliqueArea[slot], 0.0);
+    ASSERT_EQ(t->Layers.Volume[slot], 0.0);
+    ASSERT_EQ(t->Layers.Faces[slot], 0);
+  }
+  for (int slot = 1; slot <= ColourCapacity; ++slot) {
+    ASSERT_EQ(t->Colours[slot], -1) << slot;
+    ASSERT_EQ(t->ColourSums.HorizArea[slot], 0.0);
+    ASSERT_EQ(t->ColourSums.ObliqueArea[slot], 0.0);
+    ASSERT_EQ(t->ColourSums.Volume[slot], 0.0);
+    ASSERT_EQ(t->ColourSums.Faces[slot], 0);
+  }
+  // Nothing of the earlier pass is found again.
+  EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 1);
+  EXPECT_EQ(FindOrAddColour(*t, 3), 1);
+}
+
+TEST(Tallies, SlotsFollowTheOrderOfFirstSight) {
+  auto t = FreshTallies();
+  EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 2);
+  EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 2);
+  EXPECT_EQ(FindOrAddLayer(*t, "WALL"), 3);
+  EXPECT_EQ(t->LayerCount, 3);
+  EXPECT_EQ(t->LayerNames[2].View(), "GROUND");
+
+  EXPECT_EQ(FindOrAddColour(*t, 7), 1);
+  EXPECT_EQ(FindOrAddColour(*t, 3), 2);
+  EXPECT_EQ(FindOrAddColour(*t, 7), 1);
+  EXPECT_EQ(FindOrAddColour(*t, 0), 3);
+  EXPECT_EQ(FindOrAddColour(*t, 256), 4);
+  EXPECT_EQ(FindOrAddColour(*t, -1), 5);  // the reset key of a free slot is an ordinary key
+  EXPECT_EQ(FindOrAddColour(*t, 3), 2);
+  EXPECT_EQ(t->ColourCount, 5);
+  EXPECT_EQ(t->Colours[5], -1);
+}
+
+TEST(Tallies, LayerNamesCompareByLengthAndBytesOfTheirFirstTenCharacters) {
+  struct Case {
+    const char* what;
+    std::string first, second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"letter case", "ground", "GROUND", false},
+      {"trailing blank", "ROCK", "ROCK ", false},
+      {"empty and ten blanks", "", "          ", false},
+      {"empty and one blank", "", " ", false},
+      {"equal after the tenth character is cut", "ABCDEFGHIJK", "ABCDEFGHIJZ", true},
+      {"ten characters and the same with more", "ABCDEFGHIJ", "ABCDEFGHIJ and more", true},
+      {"nine and ten characters", "ABCDEFGHI", "ABCDEFGHIJ", false},
+      {"byte above 127", "\xC4", "\xC5", false},
+      {"an embedded zero byte", std::string("A\0B", 3), std::string("A\0C", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = FreshTallies();
+    EXPECT_EQ(FindOrAddLayer(*t, c.first), 1);
+    EXPECT_EQ(FindOrAddLayer(*t, c.second), c.same ? 1 : 2);
+    EXPECT_EQ(t->LayerCount, c.same ? 1 : 2);
+    EXPECT_EQ(t->LayerNames[1].View(), c.first.substr(0, 10));
+    // The look-up of the first name again, after the second, still finds slot 1.
+    EXPECT_EQ(FindOrAddLayer(*t, c.first), 1);
+  }
+}
+
+TEST(Tallies, FullLayerTableRecordsNoMoreNames) {
+  auto t = FreshTallies();
+  for (int n = 1; n <= LayerCapacity; ++n) {
+    const std::string name = std::to_string(n);  // distinct names of up to four digits
+    ASSERT_EQ(FindOrAddLayer(*t, name), n);
+  }
+  EXPECT_EQ(t->LayerCount, LayerCapacity);
+  EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
+  EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
+  EXPECT_EQ(t->LayerCount, LayerCapacity);
+  EXPECT_EQ(FindOrAddLayer(*t, "1"), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, "1001"), 1001);
+
+  AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, 0);
+  EXPECT_EQ(t->TotalHorizArea, 2.0);
+  EXPECT_EQ(t->TotalObliqueArea, 3.0);
+  EXPECT_EQ(t->TotalVolume, 4.0);
+  for (int slot = 1; slot <= LayerCapacity; ++slot) ASSERT_EQ(t->Layers.Faces[slot], 0);
+}
+
+TEST(Tallies, FullColourTableRecordsNoMoreNumbers) {
+  auto t = FreshTallies();
+  for (int n = 0; n < ColourCapacity; ++n) ASSERT_EQ(FindOrAddColour(*t, n * 3 - 100), n + 1);
+  EXPECT_EQ(t->ColourCount, ColourCapacity);
+  EXPECT_EQ(FindOrAddColour(*t, 1), 0);
+  EXPECT_EQ(t->ColourCount, ColourCapacity);
+  EXPECT_EQ(FindOrAddColour(*t, -100), 1);
+  EXPECT_EQ(FindOrAddColour(*t, (ColourCapacity - 1) * 3 - 100), ColourCapacity);
+}
+
+TEST(Tallies, FacesAddToTheTotalsAndToTheirSlotsOnly) {
+  auto t = FreshTallies();
+  const std::int32_t rock = FindOrAddLayer(*t, "ROCK");
+  const std::int32_t ground = FindOrAddLayer(*t, "GROUND");
+  const std::int32_t seven = FindOrAddColour(*t, 7);
+  AddFaceToTallies(*t, {20.0, 28.0, 40.0}, rock, seven);
+  AddFaceToTallies(*t, {10.0, 10.5, -3.0}, ground, 0);  // no colour given
+  AddFaceToTallies(*t, {1.0, 1.5, 2.0}, 0, seven);      // no layer given
+  AddFaceToTallies(*t, {5.0, 6.0, 7.0}, ground, seven);
+
+  EXPECT_EQ(t->TotalHorizArea, 36.0);
+  EXPECT_EQ(t->TotalObliqueArea, 46.0);
+  EXPECT_EQ(t->TotalVolume, 46.0);
+  EXPECT_EQ(t->FaceCount, 0);  // the scanner counts faces, not the tallies
+
+  EXPECT_EQ(t->Layers.HorizArea[rock], 20.0);
+  EXPECT_EQ(t->Layers.ObliqueArea[rock], 28.0);
+  EXPECT_EQ(t->Layers.Volume[rock], 40.0);
+  EXPECT_EQ(t->Layers.Faces[rock], 1);
+  EXPECT_EQ(t->Layers.HorizArea[ground], 15.0);
+  EXPECT_EQ(t->Layers.ObliqueArea[ground], 16.5);
+  EXPECT_EQ(t->Layers.Volume[ground], 4.0);
+  EXPECT_EQ(t->Layers.Faces[ground], 2);
+
+  EXPECT_EQ(t->ColourSums.HorizArea[seven], 26.0);
+  EXPECT_EQ(t->ColourSums.ObliqueArea[seven], 35.5);
+  EXPECT_EQ(t->ColourSums.Volume[seven], 49.0);
+  EXPECT_EQ(t->ColourSums.Faces[seven], 3);
+  EXPECT_EQ(t->ColourSums.Faces[2], 0);
+}
+
+TEST(Tallies, LookUpsAfterTheTablesAreOrderedFindTheMovedSlots) {
+  auto t = FreshTallies();
+  FindOrAddLayer(*t, "ROCK");
+  FindOrAddLayer(*t, "GROUND");
+  FindOrAddColour(*t, 7);
+  FindOrAddColour(*t, 3);
+  SortLayersByName(*t);
+  SortColoursByNumber(*t);
+  EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 2);
+  EXPECT_EQ(FindOrAddColour(*t, 3), 1);
+  EXPECT_EQ(FindOrAddColour(*t, 7), 2);
+}
+
+}  // namespace
+}  // namespace dunexa
