@@ -106,6 +106,26 @@ e2e_row() {
   e2e_screen | sed -n "${1}p"
 }
 
+# A row of what the pane shows now, without the history (which a resize may fill).
+e2e_visible_row() {
+  e2e_tmux capture-pane -p -N 2>/dev/null | sed -n "${1}p"
+}
+
+# Waits until the visible row holds the text.
+e2e_wait_visible() {
+  local text="$1" row="$2" tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    case "$(e2e_visible_row "$row")" in *"$text"*) return 0 ;; esac
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  die "timed out waiting for '$text' on visible row $row"
+}
+
+e2e_resize() {
+  e2e_tmux resize-window -x "$1" -y "$2" || die "resize-window failed"
+}
+
 # Text of a row from a column on, `length` characters long.
 e2e_text_at() {
   local column="$1" row="$2" length="$3" text
