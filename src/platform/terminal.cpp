@@ -211,6 +211,7 @@ void Terminal::TakeResize() {
   QuerySize();
   // After a resize the terminal may have moved or dropped anything: draw everything anew.
   shown_valid_ = false;
+  clear_needed_ = true;
   request_shown_ = false;
 }
 
@@ -236,6 +237,7 @@ void Terminal::ShowEnlargeRequest() {
   text_ = background_ = -1;
   cursor_column_ = cursor_row_ = 0;
   shown_valid_ = false;
+  clear_needed_ = true;
   request_shown_ = true;
 }
 
@@ -243,10 +245,14 @@ void Terminal::Draw(const Screen& screen) {
   const bool full = !shown_valid_;
   bool drawing = false;
   if (full) {
-    // Blanks are drawn as cells with their own colours below; this clear only wipes whatever
-    // lies outside the 80 by 25 area of a larger terminal.
-    UseLineDrawing(false);
-    Emit("\x1b[?25l\x1b[0m\x1b[2J");
+    Emit("\x1b[?25l");
+    if (clear_needed_) {
+      // Blanks are drawn as cells with their own colours below; this clear only wipes what
+      // a resize or the enlarge request left, outside the 80 by 25 area included.
+      UseLineDrawing(false);
+      Emit("\x1b[0m\x1b[2J");
+      clear_needed_ = false;
+    }
     text_ = background_ = -1;
     cursor_column_ = cursor_row_ = 0;
     drawing = true;
