@@ -16,9 +16,7 @@ namespace {
 
 constexpr int UnexpectedExitCode = 1;
 
-void ReportUnexpected(const char* what) {
-  std::fprintf(stderr, "dunexa: %s\n", what);
-}
+void ReportUnexpected(const char* what) { std::fprintf(stderr, "dunexa: %s\n", what); }
 
 }  // namespace
 

@@ -32,20 +32,30 @@ DecodedKey Special(std::size_t length, int second) { return DecodedKey{true, len
 // Cursor keys and the keys that share their finals in CSI and SS3 form.
 int CodeForLetter(unsigned char final) {
   switch (final) {
-    case 'A': return ScanUp;
-    case 'B': return ScanDown;
-    case 'C': return ScanRight;
-    case 'D': return ScanLeft;
-    case 'H': return ScanHome;
-    case 'F': return ScanEnd;
+    case 'A':
+      return ScanUp;
+    case 'B':
+      return ScanDown;
+    case 'C':
+      return ScanRight;
+    case 'D':
+      return ScanLeft;
+    case 'H':
+      return ScanHome;
+    case 'F':
+      return ScanEnd;
     case 'E':
-    case 'G': return ScanCentre;
-    case 'Z': return ScanShiftTab;
+    case 'G':
+      return ScanCentre;
+    case 'Z':
+      return ScanShiftTab;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': return ScanF1 + (final - 'P');
-    default: return UnknownKeyCode;
+    case 'S':
+      return ScanF1 + (final - 'P');
+    default:
+      return UnknownKeyCode;
   }
 }
 
@@ -53,18 +63,37 @@ int CodeForLetter(unsigned char final) {
 int CodeForNumber(int number) {
   switch (number) {
     case 1:
-    case 7: return ScanHome;
-    case 2: return ScanInsert;
-    case 3: return ScanDelete;
+    case 7:
+      return ScanHome;
+    case 2:
+      return ScanInsert;
+    case 3:
+      return ScanDelete;
     case 4:
-    case 8: return ScanEnd;
-    case 5: return ScanPageUp;
-    case 6: return ScanPageDown;
-    case 11: case 12: case 13: case 14: case 15: return ScanF1 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return ScanF6 + (number - 17);
-    case 23: return ScanF11;
-    case 24: return ScanF12;
-    default: return UnknownKeyCode;
+    case 8:
+      return ScanEnd;
+    case 5:
+      return ScanPageUp;
+    case 6:
+      return ScanPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return ScanF1 + (number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return ScanF6 + (number - 17);
+    case 23:
+      return ScanF11;
+    case 24:
+      return ScanF12;
+    default:
+      return UnknownKeyCode;
   }
 }
 

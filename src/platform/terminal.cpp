@@ -63,7 +63,8 @@ extern "C" void OnResize(int) { resize_pending = 1; }
 extern "C" void OnFatalSignal(int signal_number) {
   int saved_errno = errno;
   if (restore_length > 0) {
-    ssize_t ignored = ::write(STDOUT_FILENO, restore_sequence, static_cast<std::size_t>(restore_length));
+    ssize_t ignored =
+        ::write(STDOUT_FILENO, restore_sequence, static_cast<std::size_t>(restore_length));
     (void)ignored;
   }
   if (termios_saved != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
@@ -151,8 +152,8 @@ Terminal::Terminal() {
   linux_console_ = term != nullptr && std::strcmp(term, "linux") == 0;
 
   struct termios raw = saved_termios;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON | IXOFF);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
   // ISIG stays on for the break key; NOFLSH keeps a half-sent screen update from being cut.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_lflag |= NOFLSH;
@@ -199,7 +200,8 @@ void Terminal::QuerySize() {
   }
   // The shell's prompt goes below the screen, or on row 25, which the program leaves blank at
   // its ends; below the enlarge request when that is what is shown.
-  int row = TooSmall() ? std::min(2, rows_) : (rows_ > Screen::Rows ? Screen::Rows + 1 : Screen::Rows);
+  int row =
+      TooSmall() ? std::min(2, rows_) : (rows_ > Screen::Rows ? Screen::Rows + 1 : Screen::Rows);
   PrepareRestoreSequence(row);
 }
 
@@ -350,7 +352,9 @@ void Terminal::Flush() {
     int error = n < 0 ? errno : EIO;
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      struct pollfd out {STDOUT_FILENO, POLLOUT, 0};
+      struct pollfd out {
+        STDOUT_FILENO, POLLOUT, 0
+      };
       if (::poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
       error = errno;
     }
@@ -404,7 +408,9 @@ void Terminal::WaitForInput() {
     {
       SignalGate gate;
       if (BreakPending() || resize_pending != 0) continue;
-      struct pollfd in {STDIN_FILENO, POLLIN, 0};
+      struct pollfd in {
+        STDIN_FILENO, POLLIN, 0
+      };
       result = too_small ? ::ppoll(nullptr, 0, nullptr, gate.Open())
                          : ::ppoll(&in, 1, nullptr, gate.Open());
       error = errno;
@@ -419,7 +425,9 @@ void Terminal::WaitForInput() {
 
 bool Terminal::WaitForMoreInput(int milliseconds) {
   if (input_length_ >= input_.size()) return false;
-  struct pollfd in {STDIN_FILENO, POLLIN, 0};
+  struct pollfd in {
+    STDIN_FILENO, POLLIN, 0
+  };
   int result = ::poll(&in, 1, milliseconds);
   if (result < 0) {
     if (errno != EINTR) FailRead(errno, std::source_location::current());
@@ -453,7 +461,9 @@ void Terminal::Consume(std::size_t count) {
 
 bool Terminal::KeyWaiting() {
   if (pending_second_ >= 0 || input_length_ > 0) return true;
-  struct pollfd in {STDIN_FILENO, POLLIN, 0};
+  struct pollfd in {
+    STDIN_FILENO, POLLIN, 0
+  };
   return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
 }
 
@@ -475,7 +485,9 @@ void Terminal::StopTone() {}
 
 void Terminal::Wait(int milliseconds) {
   if (milliseconds <= 0) return;
-  struct timespec left {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  struct timespec left {
+    milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L
+  };
   while (::nanosleep(&left, &left) != 0) {
     if (errno != EINTR) return;
     CheckBreak();

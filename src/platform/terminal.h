@@ -58,9 +58,9 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void Flush();
 
   std::array<Cell, Screen::Columns * Screen::Rows> shown_{};
-  bool shown_valid_ = false;  // false: the next Present draws every cell
+  bool shown_valid_ = false;   // false: the next Present draws every cell
   bool clear_needed_ = false;  // the terminal may hold something outside the 80 by 25 area
-  int shown_column_ = 0;      // the console cursor as last presented
+  int shown_column_ = 0;       // the console cursor as last presented
   int shown_row_ = 0;
   const Screen* last_screen_ = nullptr;
 

@@ -26,9 +26,9 @@ TEST(KeyDecoder, DecodesOrdinaryBytesAndKeySequences) {
       {"a", 1, 'a', -1},
       {"A", 1, 'A', -1},
       {"\r", 1, 13, -1},
-      {"\x7f", 1, 8, -1},        // DEL is backspace
-      {"\x08", 1, 8, -1},        // so is Ctrl+H
-      {"\xc4", 1, 0xC4, -1},     // bytes above 127 are ordinary keys
+      {"\x7f", 1, 8, -1},     // DEL is backspace
+      {"\x08", 1, 8, -1},     // so is Ctrl+H
+      {"\xc4", 1, 0xC4, -1},  // bytes above 127 are ordinary keys
       {std::string(1, '\0'), 1, 0, 3},
       {"\x1b[A", 3, 0, 72},
       {"\x1b[B", 3, 0, 80},
@@ -36,11 +36,11 @@ TEST(KeyDecoder, DecodesOrdinaryBytesAndKeySequences) {
       {"\x1b[D", 3, 0, 75},
       {"\x1b[H", 3, 0, 71},
       {"\x1b[F", 3, 0, 79},
-      {"\x1bOA", 3, 0, 72},      // application cursor mode
+      {"\x1bOA", 3, 0, 72},  // application cursor mode
       {"\x1bOH", 3, 0, 71},
-      {"\x1bOP", 3, 0, 59},      // F1 to F4 in SS3 form
+      {"\x1bOP", 3, 0, 59},  // F1 to F4 in SS3 form
       {"\x1bOS", 3, 0, 62},
-      {"\x1b[1;5A", 6, 0, 72},   // Ctrl+Up: the modifier does not change the key
+      {"\x1b[1;5A", 6, 0, 72},  // Ctrl+Up: the modifier does not change the key
       {"\x1b[1;2P", 6, 0, 59},
       {"\x1bO2Q", 4, 0, 60},
       {"\x1b[1~", 4, 0, 71},
@@ -49,7 +49,7 @@ TEST(KeyDecoder, DecodesOrdinaryBytesAndKeySequences) {
       {"\x1b[4~", 4, 0, 79},
       {"\x1b[5~", 4, 0, 73},
       {"\x1b[6~", 4, 0, 81},
-      {"\x1b[7~", 4, 0, 71},     // rxvt Home and End
+      {"\x1b[7~", 4, 0, 71},  // rxvt Home and End
       {"\x1b[8~", 4, 0, 79},
       {"\x1b[11~", 5, 0, 59},
       {"\x1b[15~", 5, 0, 63},
@@ -58,15 +58,17 @@ TEST(KeyDecoder, DecodesOrdinaryBytesAndKeySequences) {
       {"\x1b[23~", 5, 0, 133},
       {"\x1b[24~", 5, 0, 134},
       {"\x1b[3;5~", 6, 0, 83},
-      {"\x1b[2$", 4, 0, 82},     // rxvt shifted Insert
+      {"\x1b[2$", 4, 0, 82},  // rxvt shifted Insert
       {"\x1b[5^", 4, 0, 73},
-      {"\x1b[[A", 4, 0, 59},     // the Linux console's F1 to F5
+      {"\x1b[[A", 4, 0, 59},  // the Linux console's F1 to F5
       {"\x1b[[E", 4, 0, 63},
       {"\x1b[Z", 3, 0, 15},
       {"\x1b[29~", 5, 0, UnknownKeyCode},
       {"\x1b[X", 3, 0, UnknownKeyCode},
-      {"\x1bx", 2, 0, 45},       // Alt+x
-      {"\x1b" "1", 2, 0, 120},
+      {"\x1bx", 2, 0, 45},  // Alt+x
+      {"\x1b"
+       "1",
+       2, 0, 120},
       {"\x1b.", 2, 0, UnknownKeyCode},
       {"\x1b\x1b[A", 4, 0, 72},  // Alt+Up
   };
@@ -95,8 +97,8 @@ TEST(KeyDecoder, TakesOnlyTheFirstKeyOfTheInput) {
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfACutOffSequence) {
-  for (const std::string bytes : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[",
-                                  "\x1b\x1b", "\x1b\x1b["}) {
+  for (const std::string bytes :
+       {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\x1b\x1b["}) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_FALSE(DecodeKey(Bytes(bytes), true).Complete);
   }
