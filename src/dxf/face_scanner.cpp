@@ -59,8 +59,7 @@ std::int32_t ReadIntegerNumber(TextFile& file,
   return value;
 }
 
-double ReadRealNumber(TextFile& file,
-                      std::source_location where = std::source_location::current()) {
+double ReadRealNumberInGeneral(TextFile& file, const std::source_location& where) {
   char token[RealTokenLength];
   std::size_t length = file.ReadToken(token, sizeof token, where);
   if (length == 0) return 0.0;
@@ -68,6 +67,21 @@ double ReadRealNumber(TextFile& file,
   if (!ParseReal(std::string_view(token, length), true, value)) FailNumber(where);
   file.SkipLine(where);
   return value;
+}
+
+// Nearly every coordinate is a short plain number standing at the start of its line: it is read
+// in place in the buffer. The buffer's closing LF ends the short form's scan; a number that
+// reaches it may go on in the next block and is read the general way.
+inline double ReadRealNumber(TextFile& file,
+                             std::source_location where = std::source_location::current()) {
+  const char* p = file.Cursor();
+  double value;
+  if (static_cast<unsigned char>(*p) > 32 && ParseShortReal(p, value) && p < file.Limit()) {
+    file.Advance(p);
+    file.SkipLine(where);
+    return value;
+  }
+  return ReadRealNumberInGeneral(file, where);
 }
 
 // The corners by position: the line after the code 10 holds P1 X, and exactly one line lies

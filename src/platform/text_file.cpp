@@ -25,7 +25,11 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
 TextFile::TextFile(std::size_t block_size)
-    : block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new char[block_size_]) {}
+    : block_size_(std::max<std::size_t>(block_size, 1)),
+      buffer_(new char[block_size_ + Padding]()) {
+  pos_ = end_ = buffer_.get();
+  *end_ = '\n';
+}
 
 TextFile::~TextFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -67,6 +71,7 @@ void TextFile::OpenRead(std::string_view name, std::source_location where) {
   writing_ = false;
   end_seen_ = false;
   pos_ = end_ = buffer_.get();
+  *end_ = '\n';
 }
 
 void TextFile::Create(std::string_view name, std::source_location where) {
@@ -105,6 +110,8 @@ void TextFile::Close(std::source_location where) {
   }
   fd_ = -1;
   writing_ = false;
+  pos_ = end_ = buffer_.get();
+  *end_ = '\n';
   if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
 }
 
@@ -119,24 +126,18 @@ bool TextFile::Refill(const std::source_location& where) {
   if (n < 0) Fail(errno, FileOperation::Read, where);
   pos_ = buffer_.get();
   end_ = buffer_.get() + n;
-  if (n == 0) {
-    end_seen_ = true;
-    return false;
-  }
+  if (n == 0) end_seen_ = true;
   // Nothing after a Ctrl-Z is ever read: the block ends there and no further block is read.
   if (void* z = std::memchr(pos_, CtrlZ, static_cast<std::size_t>(n))) {
     end_ = static_cast<char*>(z);
     end_seen_ = true;
   }
+  *end_ = '\n';
   return pos_ < end_;
 }
 
-bool TextFile::AtEnd(std::source_location where) {
-  if (pos_ < end_) return false;
-  return !Refill(where);
-}
-
-std::size_t TextFile::ReadLine(char* out, std::size_t max, std::source_location where) {
+std::size_t TextFile::ReadLineAcrossBlocks(char* out, std::size_t max,
+                                           const std::source_location& where) {
   std::size_t count = 0;
   for (;;) {
     if (pos_ == end_ && !Refill(where)) return count;
@@ -160,7 +161,7 @@ std::size_t TextFile::ReadLine(char* out, std::size_t max, std::source_location 
   }
 }
 
-void TextFile::SkipLine(std::source_location where) {
+void TextFile::SkipLineAcrossBlocks(const std::source_location& where) {
   for (;;) {
     if (pos_ == end_ && !Refill(where)) return;
     char* p = pos_;

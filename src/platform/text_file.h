@@ -13,6 +13,10 @@
 #include <source_location>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace dunexa {
 
 inline constexpr unsigned char CtrlZ = 26;
@@ -39,19 +43,45 @@ class TextFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reading. At the end: the physical end of the file or a Ctrl-Z byte at the position.
-  bool AtEnd(std::source_location where = std::source_location::current());
+  bool AtEnd(std::source_location where = std::source_location::current()) {
+    return pos_ < end_ ? false : !Refill(where);
+  }
   // Takes the characters up to the next line end or the end of the file, keeps at most `max`
   // of them in `out`, and skips the rest of the line with its line end. Gives the count kept.
   std::size_t ReadLine(char* out, std::size_t max,
-                       std::source_location where = std::source_location::current());
+                       std::source_location where = std::source_location::current()) {
+    char* p = FindLineEnd(pos_);
+    if (p + 1 < end_) {
+      std::size_t count = static_cast<std::size_t>(p - pos_);
+      if (count > max) count = max;
+      for (std::size_t i = 0; i < count; ++i) out[i] = pos_[i];
+      pos_ = PastLineEnd(p);
+      return count;
+    }
+    return ReadLineAcrossBlocks(out, max, where);
+  }
   // Skips the rest of the current line with its line end.
-  void SkipLine(std::source_location where = std::source_location::current());
+  void SkipLine(std::source_location where = std::source_location::current()) {
+    char* p = FindLineEnd(pos_);
+    if (p + 1 < end_) {
+      pos_ = PastLineEnd(p);
+      return;
+    }
+    SkipLineAcrossBlocks(where);
+  }
   // The number rule's first half: skips every byte with a code from 0 to 32 (across line ends,
   // stopping at a Ctrl-Z), then takes the run of bytes above 32, keeping the first `keep` of
   // them in `out`. Gives the count kept; 0 when the end of the file came before the run.
   // The rest of the line is not skipped.
   std::size_t ReadToken(char* out, std::size_t keep,
                         std::source_location where = std::source_location::current());
+
+  // The buffered bytes, for a reader that parses in place: [Cursor(), Limit()) are the next
+  // bytes of the file, and the byte at Limit() is always an LF, so a scan for a line end stops
+  // there at the latest. Advance moves the position within those bytes.
+  const char* Cursor() const { return pos_; }
+  const char* Limit() const { return end_; }
+  void Advance(const char* to) { pos_ = const_cast<char*>(to); }
 
   // Writing.
   void Write(std::string_view bytes, std::source_location where = std::source_location::current());
@@ -60,7 +90,34 @@ class TextFile {
                  std::source_location where = std::source_location::current());
 
  private:
+  // The buffer holds a block and, after its valid bytes, an LF that ends every scan.
+  static constexpr std::size_t Padding = 64;
+
+  // The first CR or LF from p on; the LF after the valid bytes ends the search at the latest.
+  static char* FindLineEnd(char* p) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: the padding after the buffer's LF keeps every load inside it.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
+#else
+    while (*p != '\r' && *p != '\n') ++p;
+    return p;
+#endif
+  }
+  // The position after the line end at p, which must not be the last valid byte (a CR there may
+  // have its LF in the next block).
+  static char* PastLineEnd(char* p) { return p + 1 + (p[0] == '\r' && p[1] == '\n'); }
+
   bool Refill(const std::source_location& where);
+  std::size_t ReadLineAcrossBlocks(char* out, std::size_t max, const std::source_location& where);
+  void SkipLineAcrossBlocks(const std::source_location& where);
   void Flush(const std::source_location& where);
 
   std::size_t block_size_;
