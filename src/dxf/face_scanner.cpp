@@ -31,15 +31,36 @@ constexpr std::int16_t FirstCoordinateGroup = 10;
 constexpr std::int16_t ColourGroup = 62;
 
 // A group code: after leading blanks (code 32 only), a non-empty integer with nothing after it.
-// The code is held in 16 bits; a larger value keeps its low 16 bits.
-bool ReadsAsGroupCode(const char* line, std::size_t length, std::int16_t& code) {
+// The code is held in 16 bits; a larger value keeps its low 16 bits. Plain digits, the form of
+// every code a writer puts out, are taken here; any other text goes to the integer grammar.
+inline bool ReadsAsGroupCode(const char* line, std::size_t length, std::int16_t& code) {
   std::size_t start = 0;
   while (start < length && line[start] == ' ') ++start;
   if (start == length) return false;
+  std::uint32_t digits = 0;
+  std::size_t i = start;
+  unsigned digit;
+  while (i < length && (digit = static_cast<unsigned char>(line[i]) - unsigned{'0'}) < 10) {
+    digits = digits * 10 + digit;
+    ++i;
+  }
+  if (i == length) {
+    code = static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+    return true;
+  }
   std::int32_t value = 0;
   if (!ParseInteger(std::string_view(line + start, length - start), value)) return false;
   code = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   return true;
+}
+
+// The next line's first characters, at most ScanLineLength of them: in place in the buffer when
+// the whole line is there, else copied into `copy`.
+inline std::size_t NextScanLine(TextFile& file, char* copy, const char*& line) {
+  std::size_t length;
+  if (file.TakeLine(line, length)) return length < ScanLineLength ? length : ScanLineLength;
+  line = copy;
+  return file.ReadLine(copy, ScanLineLength);
 }
 
 [[noreturn]] void FailNumber(const std::source_location& where) {
@@ -55,6 +76,26 @@ std::int32_t ReadIntegerNumber(TextFile& file,
   if (length == 0) return 0;
   std::int32_t value = 0;
   if (!ParseInteger(std::string_view(token, length), value)) FailNumber(where);
+  file.SkipLine(where);
+  return value;
+}
+
+// A colour is nearly always a few plain digits alone on its line: read in place in the buffer.
+inline std::int32_t ReadIntegerNumberInPlace(
+    TextFile& file, std::source_location where = std::source_location::current()) {
+  const char* p = file.Cursor();
+  const char* const first = p;
+  std::int32_t value = 0;
+  unsigned digit;
+  // Up to nine digits always fit.
+  while (p - first < 9 && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
+    value = value * 10 + static_cast<std::int32_t>(digit);
+    ++p;
+  }
+  if (p == first || static_cast<unsigned char>(*p) > 32 || p >= file.Limit()) {
+    return ReadIntegerNumber(file, where);
+  }
+  file.Advance(p);
   file.SkipLine(where);
   return value;
 }
@@ -102,14 +143,17 @@ void ReadOneFace(TextFile& file, FaceSink& sink, FaceRecord& face) {
   sink.BeginFace();
   face.LayerSlot = 0;
   face.ColourSlot = 0;
-  char line[ScanLineLength];
+  char copy[ScanLineLength];
   for (;;) {
     // Lines that are not group codes are passed over, whatever they hold. A file that ends while
     // the face still looks for a code ends the scan; the face stays counted but is not measured.
     std::int16_t code = 0;
-    do {
+    for (;;) {
       if (file.AtEnd()) return;
-    } while (!ReadsAsGroupCode(line, file.ReadLine(line, sizeof line), code));
+      const char* line;
+      const std::size_t length = NextScanLine(file, copy, line);
+      if (ReadsAsGroupCode(line, length, code)) break;
+    }
 
     switch (code) {
       case LayerGroup: {
@@ -119,7 +163,7 @@ void ReadOneFace(TextFile& file, FaceSink& sink, FaceRecord& face) {
         break;
       }
       case ColourGroup:
-        face.Colour = ReadIntegerNumber(file);
+        face.Colour = ReadIntegerNumberInPlace(file);
         face.ColourSlot = sink.Colour(face.Colour);
         break;
       case FirstCoordinateGroup:
@@ -154,11 +198,12 @@ class TallySink final : public FaceSink {
 
 void ScanFaces(TextFile& file, FaceSink& sink) {
   FaceRecord face;
-  char line[ScanLineLength];
+  char copy[ScanLineLength];
   while (!file.AtEnd()) {
     // Every line the scan meets is compared, a group code or a value alike; a longer line that
     // begins with the marker matches.
-    std::size_t length = file.ReadLine(line, sizeof line);
+    const char* line;
+    const std::size_t length = NextScanLine(file, copy, line);
     if (length == ScanLineLength && std::memcmp(line, FaceMarker, ScanLineLength) == 0) {
       ReadOneFace(file, sink, face);
     }

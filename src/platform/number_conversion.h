@@ -27,69 +27,77 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value);
 
 namespace short_real {
 
-// Powers of ten that a double holds exactly, and the same as integers.
-inline constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-inline constexpr std::uint64_t IntegerPowers[] = {1,         10,         100,        1000,
-                                                  10000,     100000,     1000000,    10000000,
-                                                  100000000, 1000000000, 10000000000};
+// Powers of ten that a double holds exactly.
+inline constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                    1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
+                                    1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of the first n (0 to 8) decimal digits of the eight bytes at p, the first byte the
-// most significant digit: the digits are shifted to the top and combined pairwise.
-inline std::uint64_t EightDigits(const char* p, unsigned n) {
-  if (n == 0) return 0;
-  std::uint64_t chunk;
-  std::memcpy(&chunk, p, sizeof chunk);
-  chunk -= 0x3030303030303030ull;
-  chunk <<= 8 * (8 - n);
-  chunk = chunk * 10 + (chunk >> 8);
-  return (((chunk & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-          (((chunk >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-         32;
-}
+// Byte masks by sliding window: the 16 bytes loaded at MaskWindow + n have their last n bytes
+// set, those at MaskWindow + 16 - n all but their first n.
+alignas(16) inline constexpr unsigned char MaskWindow[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 }  // namespace short_real
 
-// The short form of a real, read in place: an optional sign, then at most eight digits, with
-// optionally a point and at most eight more, at least one digit in all, then a byte from 0 to 32.
-// On success `p` stands on that byte and `value` holds exactly what ParseReal gives for the same
-// text. Anything else (an exponent, more digits, a stray byte) gives false and leaves `p`: the
-// caller then takes the general way. At least 17 bytes must be readable from p.
+// The short form of a real, read in place: an optional sign, then at most sixteen digits with
+// optionally one point among or around them, at least one digit in all, then a byte from 0 to
+// 32. On success `p` stands on that byte and `value` holds exactly what ParseReal gives for the
+// same text. Anything else (an exponent, more digits, a stray byte) gives false and leaves `p`:
+// the caller then takes the general way. The 16 bytes before p and the 17 from p on must be
+// readable; what they hold beyond the number does not matter.
 inline bool ParseShortReal(const char*& p, double& value) {
   const char* q = p;
   const bool negative = *q == '-';
   q += (*q == '-' || *q == '+');
 #ifdef __SSE2__
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-  // Digits: a byte minus '0' that stays at most 9 unsigned.
-  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i zero_char = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
+  const __m128i point_char = _mm_set1_epi8('.');
+  // The number's extent: up to the first byte from 0 to 32; inside it only digits and one point.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  const __m128i offset = _mm_sub_epi8(bytes, zero_char);
   const unsigned digit_mask =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset)));
   const unsigned point_mask =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point_char)));
   const __m128i space = _mm_set1_epi8(32);
   const unsigned end_mask =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes)));
-  const unsigned length = static_cast<unsigned>(__builtin_ctz(end_mask | 0x10000u));
+  if (end_mask == 0) return false;
+  const int length = __builtin_ctz(end_mask);
   const unsigned inside = (1u << length) - 1;
   const unsigned points = point_mask & inside;
-  if (length == 16 || ((digit_mask | points) & inside) != inside || (points & (points - 1)) != 0) {
-    return false;
-  }
-  const unsigned whole = points != 0 ? static_cast<unsigned>(__builtin_ctz(points)) : length;
-  const unsigned decimals = points != 0 ? length - whole - 1 : 0;
-  if (whole > 8 || decimals > 8 || whole + decimals == 0) return false;
-  const std::uint64_t mantissa =
-      short_real::EightDigits(q, whole) * short_real::IntegerPowers[decimals] +
-      short_real::EightDigits(q + whole + 1, decimals);
-  // A mantissa of at most sixteen digits below 2^53, divided by an exact power of ten, is the
-  // correctly rounded value.
-  if (mantissa > (std::uint64_t{1} << 53)) return false;
-  const double magnitude = static_cast<double>(mantissa) / short_real::Powers[decimals];
-  value = negative ? -magnitude : magnitude;
-  p = q + length;
-  return true;
+  if (((digit_mask | points) & inside) != inside || (points & (points - 1)) != 0) return false;
+  const int point = points != 0 ? __builtin_ctz(points) : -1;
+  const int decimals = points != 0 ? length - 1 - point : 0;
+  if (length - (points != 0) == 0) return false;
+
+  // The same sixteen bytes again, ending with the number's last byte, so that its digits stand
+  // right-aligned; the bytes before it are cleared, and the digits before the point move one
+  // place on to close the point's gap.
+  const __m128i tail =
+      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + length - 16)), zero_char);
+  // The last `length` bytes are the number's.
+  const __m128i ours =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + length));
+  const __m128i digits = _mm_and_si128(tail, ours);
+  // The bytes up to the point's place take the digits moved one place on; the others stay.
+  const int moved_end = points != 0 ? point + 17 - length : 0;
+  const __m128i stay =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + 16 - moved_end));
+  const __m128i packed =
+      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
+  // Sixteen digits to one integer: pairs, groups of four, groups of eight, then the two halves.
+  const __m128i low_byte = _mm_set1_epi16(0x00FF);
+  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(packed, low_byte),
+                                                      _mm_set1_epi16(10)),
+                                      _mm_srli_epi16(packed, 8));
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i eights =
+      _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
+  const std::uint64_t halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  const std::uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
 #else
   std::uint64_t mantissa = 0;
   const char* first = q;
@@ -98,26 +106,28 @@ inline bool ParseShortReal(const char*& p, double& value) {
     mantissa = mantissa * 10 + digit;
     ++q;
   }
-  std::size_t digits = static_cast<std::size_t>(q - first);
-  std::size_t decimals = 0;
+  int count = static_cast<int>(q - first);
+  int decimals = 0;
   if (*q == '.') {
     const char* fraction = ++q;
     while ((digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) < 10) {
       mantissa = mantissa * 10 + digit;
       ++q;
     }
-    decimals = static_cast<std::size_t>(q - fraction);
-    digits += decimals;
+    decimals = static_cast<int>(q - fraction);
+    count += decimals;
   }
-  if (digits == 0 || digits > 19 || static_cast<unsigned char>(*q) > 32 ||
-      mantissa > (std::uint64_t{1} << 53)) {
-    return false;
-  }
+  if (count == 0 || count > 16 || static_cast<unsigned char>(*q) > 32) return false;
+  const int length = static_cast<int>(q - first);
+  q = first;
+#endif
+  // A mantissa below 2^53 and a power of ten up to 10^22 are both exact, so their quotient is
+  // the correctly rounded value.
+  if (mantissa > (std::uint64_t{1} << 53)) return false;
   const double magnitude = static_cast<double>(mantissa) / short_real::Powers[decimals];
   value = negative ? -magnitude : magnitude;
-  p = q;
+  p = q + length;
   return true;
-#endif
 }
 
 // A real W:D field: fixed-point with `decimals` decimals, right-aligned in `width` characters

@@ -26,8 +26,8 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 TextFile::TextFile(std::size_t block_size)
     : block_size_(std::max<std::size_t>(block_size, 1)),
-      buffer_(new char[block_size_ + Padding]()) {
-  pos_ = end_ = buffer_.get();
+      buffer_(new char[FrontPadding + block_size_ + Padding]()) {
+  pos_ = end_ = Block();
   *end_ = '\n';
 }
 
@@ -70,7 +70,7 @@ void TextFile::OpenRead(std::string_view name, std::source_location where) {
   fd_ = fd;
   writing_ = false;
   end_seen_ = false;
-  pos_ = end_ = buffer_.get();
+  pos_ = end_ = Block();
   *end_ = '\n';
 }
 
@@ -85,8 +85,8 @@ void TextFile::Create(std::string_view name, std::source_location where) {
   fd_ = fd;
   writing_ = true;
   end_seen_ = false;
-  pos_ = buffer_.get();
-  end_ = buffer_.get() + block_size_;
+  pos_ = Block();
+  end_ = Block() + block_size_;
 }
 
 void TextFile::Close(std::source_location where) {
@@ -110,7 +110,7 @@ void TextFile::Close(std::source_location where) {
   }
   fd_ = -1;
   writing_ = false;
-  pos_ = end_ = buffer_.get();
+  pos_ = end_ = Block();
   *end_ = '\n';
   if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
 }
@@ -120,12 +120,12 @@ bool TextFile::Refill(const std::source_location& where) {
   CheckBreak();
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.get(), block_size_);
+    n = ::read(fd_, Block(), block_size_);
   } while (n < 0 && errno == EINTR && !BreakPending());
   CheckBreak();
   if (n < 0) Fail(errno, FileOperation::Read, where);
-  pos_ = buffer_.get();
-  end_ = buffer_.get() + n;
+  pos_ = Block();
+  end_ = Block() + n;
   if (n == 0) end_seen_ = true;
   // Nothing after a Ctrl-Z is ever read: the block ends there and no further block is read.
   if (void* z = std::memchr(pos_, CtrlZ, static_cast<std::size_t>(n))) {
@@ -220,7 +220,7 @@ void TextFile::WriteLine(std::string_view text, std::source_location where) {
 }
 
 void TextFile::Flush(const std::source_location& where) {
-  const char* p = buffer_.get();
+  const char* p = Block();
   while (p < pos_) {
     ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pos_ - p));
     if (n < 0) {
@@ -231,7 +231,7 @@ void TextFile::Flush(const std::source_location& where) {
     if (n == 0) throw RunError(ErrorCode::DiskWriteError, where);
     p += n;
   }
-  pos_ = buffer_.get();
+  pos_ = Block();
 }
 
 }  // namespace dunexa

@@ -23,7 +23,7 @@ inline constexpr unsigned char CtrlZ = 26;
 
 class TextFile {
  public:
-  static constexpr std::size_t DefaultBlockSize = 256 * 1024;
+  static constexpr std::size_t DefaultBlockSize = 64 * 1024;
 
   // The block size is the size of the buffer and of every read and write; tests use tiny ones.
   explicit TextFile(std::size_t block_size = DefaultBlockSize);
@@ -60,6 +60,19 @@ class TextFile {
     }
     return ReadLineAcrossBlocks(out, max, where);
   }
+  // The next line in place, when it lies whole in the buffer with its line end: `line` and
+  // `length` give its characters and the position moves past its line end. Gives false and
+  // moves nothing when the line may go on in the next block.
+  bool TakeLine(const char*& line, std::size_t& length) {
+    char* p = FindLineEnd(pos_);
+    if (p + 1 < end_) {
+      line = pos_;
+      length = static_cast<std::size_t>(p - pos_);
+      pos_ = PastLineEnd(p);
+      return true;
+    }
+    return false;
+  }
   // Skips the rest of the current line with its line end.
   void SkipLine(std::source_location where = std::source_location::current()) {
     char* p = FindLineEnd(pos_);
@@ -78,7 +91,8 @@ class TextFile {
 
   // The buffered bytes, for a reader that parses in place: [Cursor(), Limit()) are the next
   // bytes of the file, and the byte at Limit() is always an LF, so a scan for a line end stops
-  // there at the latest. Advance moves the position within those bytes.
+  // there at the latest. The 16 bytes before Cursor() and the 64 from Limit() on can be read.
+  // Advance moves the position within those bytes.
   const char* Cursor() const { return pos_; }
   const char* Limit() const { return end_; }
   void Advance(const char* to) { pos_ = const_cast<char*>(to); }
@@ -90,8 +104,11 @@ class TextFile {
                  std::source_location where = std::source_location::current());
 
  private:
-  // The buffer holds a block and, after its valid bytes, an LF that ends every scan.
+  // The buffer holds a block and, after its valid bytes, an LF that ends every scan. Bytes
+  // before the block and after its end may be read by in-place readers, never used.
+  static constexpr std::size_t FrontPadding = 16;
   static constexpr std::size_t Padding = 64;
+  char* Block() const { return buffer_.get() + FrontPadding; }
 
   // The first CR or LF from p on; the LF after the valid bytes ends the search at the latest.
   static char* FindLineEnd(char* p) {

@@ -27,7 +27,12 @@ void AddToSlot(TallyColumns<Capacity>& columns, std::int32_t slot, const FaceMea
 
 // Two layer names are equal only with the same length and the same bytes.
 inline bool SameName(const LayerText& stored, const char* text, std::size_t length) {
-  return stored.Length == length && std::memcmp(stored.Text, text, length) == 0;
+  if (stored.Length != length) return false;
+  // At most ten bytes: a plain loop beats a library call.
+  for (std::size_t i = 0; i < length; ++i) {
+    if (stored.Text[i] != text[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace

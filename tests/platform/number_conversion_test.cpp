@@ -82,6 +82,79 @@ TEST(ParseReal, TheShortPathRoundsExactlyLikeTheStandardConversion) {
   }
 }
 
+// The in-place reader sees a number inside a larger buffer, with other bytes before and after
+// it; it must stop at the first byte from 0 to 32 and agree with the general grammar bit for bit,
+// or decline. Every token is tried at each offset within a 16-byte stretch, after a stretch of
+// digits and before more bytes, so that the 16 bytes it may read around the number hold text.
+struct ShortRealOutcome {
+  bool taken = false;
+  double value = 0.0;
+  std::size_t consumed = 0;
+};
+
+ShortRealOutcome ReadShortAt(const std::string& token, char terminator, std::size_t offset) {
+  char buffer[96];
+  std::memset(buffer, '7', sizeof buffer);
+  std::memcpy(buffer + 32 + offset, token.data(), token.size());
+  buffer[32 + offset + token.size()] = terminator;
+  const char* p = buffer + 32 + offset;
+  ShortRealOutcome outcome;
+  outcome.taken = ParseShortReal(p, outcome.value);
+  outcome.consumed = static_cast<std::size_t>(p - (buffer + 32 + offset));
+  return outcome;
+}
+
+void ExpectShortAgreesWithGeneral(const std::string& token) {
+  double general = 0.0;
+  const bool general_ok = ParseReal(token, true, general);
+  for (char terminator : {'\r', '\n', ' ', '\0', '\t'}) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      const ShortRealOutcome outcome = ReadShortAt(token, terminator, offset);
+      if (!outcome.taken) continue;
+      ASSERT_TRUE(general_ok) << "taken but not a number: \"" << token << '"';
+      ASSERT_EQ(outcome.consumed, token.size()) << token;
+      ASSERT_EQ(std::memcmp(&outcome.value, &general, sizeof general), 0)
+          << token << ": " << outcome.value << " against " << general;
+    }
+  }
+}
+
+TEST(ParseShortReal, AgreesWithTheGeneralGrammarOrDeclines) {
+  const struct {
+    const char* token;
+    bool taken;  // whether the short form must take it at all
+  } cases[] = {
+      {"512345.1234", true}, {"4123456.5678", true}, {"-250.0000", true}, {"+7.5", true},
+      {"0", true},           {"-0", true},           {"-0.000", true},   {".5", true},
+      {"5.", true},          {"123456789012345", true}, {"1234567.12345678", false},
+      {"9007199254740993", false},  // sixteen digits: more than the field holds
+      {"900719925474099.3", false}, {".", false},  {"-", false},      {"+", false},
+      {"", false},           {"1.2.3", false},       {"1e5", false},    {"1E-3", false},
+      {"512345,25", false},  {"1O.0", false},        {"--1", false},    {"+-1", false},
+      {"$10", false},        {"12a", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    ExpectShortAgreesWithGeneral(c.token);
+    EXPECT_EQ(ReadShortAt(c.token, '\r', 5).taken, c.taken);
+  }
+
+  // Random plain numbers of every shape the short form takes, and a little beyond.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    const int whole = static_cast<int>(random() % 10);
+    const int decimals = static_cast<int>(random() % 10);
+    std::string token;
+    const int sign = static_cast<int>(random() % 3);
+    if (sign == 1) token += '-';
+    if (sign == 2) token += '+';
+    for (int d = 0; d < whole; ++d) token += static_cast<char>('0' + random() % 10);
+    if (decimals > 0 || random() % 4 == 0) token += '.';
+    for (int d = 0; d < decimals; ++d) token += static_cast<char>('0' + random() % 10);
+    ExpectShortAgreesWithGeneral(token);
+  }
+}
+
 TEST(FormatFixed, RightAlignedWideningAndNeverMinusZero) {
   struct Case {
     double value;
