@@ -2,7 +2,8 @@
 # report that cannot be written. Each one replaces the screen with the notice showing its error
 # number and place, waits for a key (a cursor key, several bytes, ends the wait), then ends with
 # the error number as exit code and the terminal as it was found. The work folder is left as
-# the failure found it: no report, and whatever held the report's name untouched.
+# the failure found it: no report, not even part of one, and whatever held the report's name
+# untouched.
 . "$(dirname "$0")/lib.sh"
 program="$1"
 fixtures="$2"
@@ -18,6 +19,10 @@ case_program="$program"
 report_is_folder() { mkdir "$E2E_WORK/site.rep"; }
 report_is_link_to_full_disk() { ln -s /dev/full "$E2E_WORK/site.rep"; }
 remove_input() { rm "$E2E_WORK/site.dxf"; }
+
+# A limit of 1024 bytes on the size of a file the program writes, smaller than the report. The
+# limit's signal is ignored, so that the write fails with "file too large" as under a quota.
+limit_file_size() { runner='trap "" XFSZ; ulimit -f 1; exec'; }
 
 # The report's name taken by a file of mode 0444, in a work folder the program's user can
 # write in, so that only the mode can stop it. Root is not stopped by a mode: as root the
@@ -122,4 +127,5 @@ else
   check_root_replaces_read_only_report
 fi
 check_failure "report to a full disk"               101   3    site.dxf          report_is_link_to_full_disk :
+check_failure "report larger than the size limit"   101   3    site.dxf          limit_file_size             :
 e2e_finish
