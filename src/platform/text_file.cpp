@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/program_end.h"
 
@@ -21,6 +22,10 @@ namespace {
 }
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+bool IsFile(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
+  return S_ISREG(info.st_mode) && info.st_dev == device && info.st_ino == inode;
+}
 
 }  // namespace
 
@@ -52,6 +57,7 @@ void TextFile::OpenRead(std::string_view name, std::source_location where) {
     ::close(fd_);
     fd_ = -1;
   }
+  unfinished_ = false;
   std::string path(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) Fail(errno, FileOperation::Open, where);
@@ -79,9 +85,17 @@ void TextFile::Create(std::string_view name, std::source_location where) {
     ::close(fd_);
     fd_ = -1;
   }
+  unfinished_ = false;
   std::string path(name);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) Fail(errno, FileOperation::Create, where);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    unfinished_ = true;
+    unfinished_name_ = std::move(path);
+    unfinished_device_ = info.st_dev;
+    unfinished_inode_ = info.st_ino;
+  }
   fd_ = fd;
   writing_ = true;
   end_seen_ = false;
@@ -113,6 +127,29 @@ void TextFile::Close(std::source_location where) {
   pos_ = end_ = Block();
   *end_ = '\n';
   if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
+  unfinished_ = false;
+}
+
+void TextFile::Discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  writing_ = false;
+  pos_ = end_ = buffer_.get();
+  if (!unfinished_) return;
+  unfinished_ = false;
+  // Only the file Create made is touched, never what has taken its name since.
+  const char* name = unfinished_name_.c_str();
+  struct stat info {};
+  if (::lstat(name, &info) == 0 && IsFile(info, unfinished_device_, unfinished_inode_)) {
+    ::unlink(name);
+    return;
+  }
+  int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  if (::fstat(fd, &info) == 0 && IsFile(info, unfinished_device_, unfinished_inode_)) {
+    [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
+  }
+  ::close(fd);
 }
 
 bool TextFile::Refill(const std::source_location& where) {

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 #ifdef __SSE2__
@@ -40,6 +42,11 @@ class TextFile {
   void Create(std::string_view name, std::source_location where = std::source_location::current());
   // Writes out what is buffered (when writing) and closes; a failure of either is a RunError.
   void Close(std::source_location where = std::source_location::current());
+  // Gives up the file being created when it cannot be finished, closed or not: nothing more is
+  // written and nothing written stays. A regular file is removed when the name is the file
+  // itself and emptied when the name is a link to it; a device is left alone. Never fails: it
+  // runs while the failure that stopped the file is on its way.
+  void Discard() noexcept;
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reading. At the end: the physical end of the file or a Ctrl-Z byte at the position.
@@ -144,6 +151,11 @@ class TextFile {
   bool end_seen_ = false;  // the physical end or a Ctrl-Z has been reached by a read
   char* pos_ = nullptr;    // reading: next byte; writing: next free byte
   char* end_ = nullptr;    // reading: end of the valid bytes (a Ctrl-Z cuts it short)
+  // The regular file made by Create until it is closed in full, for Discard.
+  bool unfinished_ = false;
+  std::string unfinished_name_;
+  std::uint64_t unfinished_device_ = 0;
+  std::uint64_t unfinished_inode_ = 0;
 };
 
 }  // namespace dunexa

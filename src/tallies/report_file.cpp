@@ -1,6 +1,7 @@
 // Writes the report of the run: the header with the input name, the datum and the totals, then
 // the layer table and the colour table, each only when it has two or more slots, in CR LF lines
 // through the run's one text file. Number fields widen rather than being cut.
+// A report that fails part-way is discarded, so that no partial report is left beside the input.
 // Not doing: any check of the figures; a failure of the file is the text file's RunError.
 #include "tallies/report_file.h"
 
@@ -139,10 +140,16 @@ void WriteColourSection(TextFile& file, Tallies& tallies) {
 void WriteReport(RunState& run, Tallies& tallies) {
   TextFile& file = run.DataFile;
   file.Create(FileNameOf(run.ReportName));
-  WriteHeader(file, run, tallies);
-  if (tallies.LayerCount > 1) WriteLayerSection(file, tallies);
-  if (tallies.ColourCount > 1) WriteColourSection(file, tallies);
-  file.Close();
+  try {
+    WriteHeader(file, run, tallies);
+    if (tallies.LayerCount > 1) WriteLayerSection(file, tallies);
+    if (tallies.ColourCount > 1) WriteColourSection(file, tallies);
+    file.Close();
+  } catch (...) {
+    // A report cut short still looks like one, its totals at the top: none of it may stay.
+    file.Discard();
+    throw;
+  }
 }
 
 }  // namespace dunexa

@@ -8,7 +8,8 @@ struct RunState;
 struct Tallies;
 
 // Creates the file named by run.ReportName (replacing one of that name), writes the report and
-// closes it. A failure while creating, writing or closing is a RunError.
+// closes it. A failure while creating, writing or closing is a RunError; after a failure while
+// writing or closing, nothing of the report is left.
 void WriteReport(RunState& run, Tallies& tallies);
 
 }  // namespace dunexa

@@ -1,30 +1,131 @@
-# A run-time failure (a malformed number in the DXF file): the notice is shown and waits for a
-# key, a cursor key ends the wait, the exit code is the error number and the terminal is left
-# as it was found.
+# Run-time failures after the questions: a malformed number in the DXF file, the input gone, a
+# report that cannot be written. Each one replaces the screen with the notice showing its error
+# number and place, waits for a key (a cursor key, several bytes, ends the wait), then ends with
+# the error number as exit code and the terminal as it was found. The work folder is left as
+# the failure found it: no report, not even part of one, and whatever held the report's name
+# untouched.
 . "$(dirname "$0")/lib.sh"
 program="$1"
 fixtures="$2"
 
-e2e_setup
-cp "$fixtures/bad_number.dxf" "$E2E_WORK/bad.dxf"
-e2e_start_command "stty -g >../before; \"$program\"; echo \"rc=\$?\"; stty -g >../after"
-e2e_wait_cursor 30 5
-e2e_keys -l "bad"
-e2e_wait_text "Input file name (.DXF type): bad" 5
-e2e_keys Enter
-e2e_wait_text "Input minimum Z to compute volume" 6
-e2e_keys Enter
-e2e_wait_text "ERRORE !!!" 11
-expect_eq "row 11 from column 34" "ERRORE !!!" "$(e2e_text_at 34 11 10)"
-expect_eq "row 13 from column 32" "     106" "$(e2e_text_at 32 13 8)"
-expect_eq "colours of the notice" "14 4" "$(e2e_cell_colours 34 11)"
-# The notice waits: the program is still there a moment later.
-sleep 0.3
-expect_eq "still waiting" "0" "$(e2e_tmux display -p '#{pane_dead}')"
-e2e_keys Up
-e2e_wait_pane_dead >/dev/null
-expect_eq "row 25" "rc=106" "$(e2e_row 25 | sed 's/ *$//')"
-expect_eq "notice kept" "ERRORE !!!" "$(e2e_text_at 34 11 10)"
-e2e_screen | grep -q "Runtime error" && fail "the platform's own failure message was printed"
-expect_eq "terminal settings after the run" "$(cat "$E2E_DIR/before")" "$(cat "$E2E_DIR/after")"
+file_question="Input file name (.DXF type): "
+datum_question="Input minimum Z to compute volume <      0.0000> "
+
+# What a case's preparation may change: the shell text that starts the program (see
+# e2e_start_watched) and the program file itself.
+runner=exec
+case_program="$program"
+
+report_is_folder() { mkdir "$E2E_WORK/site.rep"; }
+report_is_link_to_full_disk() { ln -s /dev/full "$E2E_WORK/site.rep"; }
+remove_input() { rm "$E2E_WORK/site.dxf"; }
+
+# A limit of 1024 bytes on the size of a file the program writes, smaller than the report. The
+# limit's signal is ignored, so that the write fails with "file too large" as under a quota.
+limit_file_size() { runner='trap "" XFSZ; ulimit -f 1; exec'; }
+
+# The report's name taken by a file of mode 0444, in a work folder the program's user can
+# write in, so that only the mode can stop it. Root is not stopped by a mode: as root the
+# program runs as the unprivileged id 65534 (from a copy that id can run, in a work folder it
+# owns), or where that id cannot be taken, as root without the capabilities that override
+# modes. The way is chosen once, by trying it on a file of that mode.
+read_only_runner=none
+for candidate in "exec" "exec setpriv --reuid=65534 --regid=65534 --clear-groups" \
+  "exec setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-all"; do
+  probe=$(mktemp -d -t dunexa-e2e.XXXXXX)
+  printf 'x' >"$probe/report"
+  chmod 0755 "$probe"
+  chmod 0444 "$probe/report"
+  user=$(${candidate#exec} id -u 2>/dev/null) && chown "$user" "$probe" "$probe/report"
+  (cd "$probe" && ${candidate#exec} sh -c ': >made && ! (: >>report) 2>/dev/null') 2>/dev/null
+  found=$?
+  rm -rf "$probe"
+  if [ "$found" -eq 0 ]; then
+    read_only_runner=$candidate
+    read_only_user=$user
+    break
+  fi
+done
+
+make_read_only_report() {
+  printf 'earlier report\r\n' >"$E2E_WORK/site.rep"
+  chmod 0444 "$E2E_WORK/site.rep"
+}
+
+report_is_read_only() {
+  make_read_only_report
+  runner=$read_only_runner
+  [ "$runner" = exec ] && return
+  chmod 0755 "$E2E_DIR"
+  chown -R "$read_only_user" "$E2E_WORK"
+  cp "$program" "$E2E_DIR/dunexa"
+  chmod 0755 "$E2E_DIR/dunexa"
+  case_program="$E2E_DIR/dunexa"
+}
+
+# Starts a run on a copy of the fixture as site.dxf, `prepare` run first, and answers the file
+# question; the datum question then waits.
+start_run() {
+  local fixture="$1" prepare="$2"
+  e2e_setup
+  runner=exec
+  case_program="$program"
+  cp "$fixtures/$fixture" "$E2E_WORK/site.dxf"
+  "$prepare"
+  e2e_start_watched "$case_program" "$runner"
+  e2e_wait_cursor 30 5
+  e2e_type_answer 5 "$file_question" site
+  e2e_keys Enter
+  e2e_wait_text "$datum_question" 6
+}
+
+# One failing run with the default datum: `at_datum` runs while the datum question waits
+# (either hook may be ":").
+check_failure() {
+  local what="$1" code="$2" source_file="$3" fixture="$4" prepare="$5" at_datum="$6" files
+  start_run "$fixture" "$prepare"
+  "$at_datum"
+  files=$(e2e_work_listing)
+  e2e_keys Enter
+
+  e2e_expect_notice "$what" "$code" "$source_file"
+  # The notice waits: the program is still there a moment later.
+  sleep 0.3
+  expect_eq "$what: still waiting" "0" "$(e2e_tmux display -p '#{pane_dead}')"
+  e2e_keys Up
+  e2e_expect_failure_end "$what" "$code"
+  expect_eq "$what: notice kept" "ERRORE !!!" "$(e2e_text_at 34 11 10)"
+  expect_eq "$what: work folder after the failure" "$files" "$(e2e_work_listing)"
+  e2e_end_case
+}
+
+# Where nothing makes the mode stop a writer (root without the means to give up its rights),
+# the system lets the write through, and so must the program: it ends normally, its report in
+# the place of the earlier file.
+check_root_replaces_read_only_report() {
+  local what="report's name a read-only file, as root"
+  echo "NOTE: root's rights cannot be given up here; checking that root replaces the file"
+  start_run site.dxf make_read_only_report
+  e2e_keys Enter
+  e2e_wait_text "Output file name with data report is: site.rep" 24
+  e2e_wait_pane_dead >/dev/null
+  expect_eq "$what: row 25" "rc=0" "$(e2e_row 25 | sed 's/ *$//')"
+  expect_eq "$what: report's first line" "DUNEXA 1.0 - volume and area of a terrain model from 3DFACEs" \
+    "$(head -n 1 "$E2E_WORK/site.rep" | tr -d '\r')"
+  e2e_end_case
+}
+
+# Source files: 1 the driver, 2 the scanner, 3 the report.
+#             what                                  error file fixture           prepare                     at_datum
+check_failure "letter O for a zero in a number"     106   2    bad_number.dxf    :                           :
+check_failure "decimal comma in a coordinate"       106   2    decimal_comma.dxf :                           :
+check_failure "input removed at the datum question" 2     1    site.dxf          :                           remove_input
+check_failure "report's name taken by a folder"     5     3    site.dxf          report_is_folder            :
+if [ "$read_only_runner" != none ]; then
+  check_failure "report's name a read-only file"    5     3    site.dxf          report_is_read_only         :
+else
+  check_root_replaces_read_only_report
+fi
+check_failure "report to a full disk"               101   3    site.dxf          report_is_link_to_full_disk :
+check_failure "report larger than the size limit"   101   3    site.dxf          limit_file_size             :
 e2e_finish

@@ -90,6 +90,22 @@ e2e_start_program() {
   e2e_start_command "\"$program\"; echo \$? >\"$E2E_STATUS_FILE\""
 }
 
+# Runs the program like e2e_start_program, with the terminal settings saved before and after
+# the run (the files "before" and "after" beside the work folder) and "rc=<status>" printed
+# after it. `runner` is shell text ending in the word that starts the program, for a limit or
+# another user ('ulimit -f 1; exec', 'exec setpriv ...'); it runs in a subshell of its own.
+e2e_start_watched() {
+  local program="$1" runner="${2:-exec}"
+  e2e_start_command "stty -g >../before; ($runner \"$program\"); echo \"rc=\$?\"; stty -g >../after"
+}
+
+# Ends one case of a test that runs the program more than once: the next e2e_setup starts
+# afresh.
+e2e_end_case() {
+  e2e_cleanup
+  E2E_DIR=""
+}
+
 # The whole pane, history first, as plain text: line N is row N of the program's screen
 # (nothing is printed before the program clears the screen). -N keeps trailing blanks.
 e2e_screen() {
@@ -264,4 +280,52 @@ e2e_wait_pane_dead() {
 expect_eq() {
   local what="$1" want="$2" got="$3"
   [ "$want" = "$got" ] || fail "$what: expected '$want', got '$got'"
+}
+
+# Types an answer at the question on the row and waits until it shows after the question.
+e2e_type_answer() {
+  local row="$1" question="$2" answer="$3"
+  e2e_wait_text "$question" "$row"
+  e2e_keys -l "$answer"
+  e2e_wait_text "$question$answer" "$row"
+}
+
+# The work folder's entries, one a line: path, type, mode, owner and link target, then the
+# checksum of every regular file; to compare the folder before and after a run.
+e2e_work_listing() {
+  (
+    cd "$E2E_WORK" || exit 1
+    find . -mindepth 1 -printf '%P %y %m %U %l\n' | LC_ALL=C sort
+    find . -type f -exec cksum {} + | LC_ALL=C sort
+  )
+}
+
+# The failure notice, all of it: the screen cleared, "ERRORE !!!" at row 11 from column 34, the
+# error number right-aligned in 8 columns at row 13 from column 32, and at row 14 from column
+# 29 the place of the failure (the source file's number and the line, 8 columns each), in the
+# colours of the questions. Nothing of the run's screen is left, above all not its closing
+# message naming the report.
+e2e_expect_notice() {
+  local what="$1" code="$2" source_file="$3" row
+  e2e_wait_text "ERRORE !!!" 11
+  expect_eq "$what: row 11 from column 34" "ERRORE !!!" "$(e2e_text_at 34 11 10)"
+  expect_eq "$what: error number" "$(printf '%8d' "$code")" "$(e2e_text_at 32 13 8)"
+  expect_eq "$what: source file of the failure" "$(printf '%8d' "$source_file")" "$(e2e_text_at 29 14 8)"
+  [[ "$(e2e_text_at 37 14 9)" =~ ^\ +[1-9][0-9]*$ ]] || fail "$what: no line on row 14: '$(e2e_row 14)'"
+  expect_eq "$what: colours of the notice" "14 4" "$(e2e_cell_colours 34 11)"
+  for row in $(seq 1 24); do
+    case "$row" in 11 | 13 | 14) continue ;; esac
+    expect_eq "$what: row $row of the notice" "$(printf '%80s' '')" "$(e2e_row "$row")"
+  done
+}
+
+# After the key that ends the notice, for a program started by e2e_start_watched: its status
+# is the error number, printed by the shell on row 25, the platform's own failure message is
+# not printed and the terminal settings are back as they were.
+e2e_expect_failure_end() {
+  local what="$1" code="$2"
+  e2e_wait_pane_dead >/dev/null
+  expect_eq "$what: row 25" "rc=$code" "$(e2e_row 25 | sed 's/ *$//')"
+  e2e_screen | grep -q "Runtime error" && fail "$what: the platform's own failure message was printed"
+  expect_eq "$what: terminal settings after the run" "$(cat "$E2E_DIR/before")" "$(cat "$E2E_DIR/after")"
 }

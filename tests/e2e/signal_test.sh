@@ -19,8 +19,7 @@ check_signal() {
   e2e_screen | sed -n '25,$p' | grep -q "^rc=$status *\$" || fail "SIG$signal: no rc=$status"
   expect_eq "SIG$signal: colours after the end" "d d" "$(e2e_cell_colours 1 25)"
   expect_eq "SIG$signal: terminal settings" "$(cat "$E2E_DIR/before")" "$(cat "$E2E_DIR/after")"
-  e2e_cleanup
-  E2E_DIR=""
+  e2e_end_case
 }
 
 check_signal TERM 143

@@ -1,10 +1,13 @@
 // The report file: its exact bytes for small tallies (widened fields, a negative datum, the
-// missing ratio), which sections appear, the sample site with five faces, and failures of the
-// file reaching the caller.
+// missing ratio), which sections appear, the sample site with five faces, failures of the file
+// reaching the caller, and nothing left of a report cut short.
 #include "tallies/report_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +18,7 @@
 #include "geometry/face_measures.h"
 #include "platform/number_conversion.h"
 #include "platform/program_end.h"
+#include "platform/text_file.h"
 #include "support/test_support.h"
 #include "tallies/tallies.h"
 
@@ -186,6 +190,67 @@ TEST(ReportFile, FailuresOfTheFileEndTheRun) {
     EXPECT_EQ(error.Code(), ErrorCode::DiskWriteError);
   }
   EXPECT_FALSE(run.DataFile.IsOpen());
+}
+
+// Writes stop part-way: a limit on the size of written files, its signal ignored so that the
+// write fails with "file too large" as under a quota. Lifted again at the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(ReportFile, AReportCutShortLeavesNothingOfItself) {
+  struct Case {
+    const char* name;
+    std::size_t block;
+    bool through_link;
+  };
+  const Case cases[] = {
+      {"stopped while writing", 7, false},
+      {"stopped at the close", TextFile::DefaultBlockSize, false},
+      {"name a link to the file", 7, true},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    if (c.through_link) std::filesystem::create_symlink("kept.rep", "x.rep");
+    RunState run(c.block);
+    run.InputName = Field("x.dxf");
+    run.ReportName = Field("x.rep");
+    auto t = FreshTallies();
+    int code = 0;
+    {
+      FileSizeLimit limit(100);
+      try {
+        WriteReport(run, *t);
+      } catch (const RunError& error) {
+        code = error.Code();
+      }
+    }
+    EXPECT_EQ(code, ErrorCode::DiskWriteError) << c.name;
+    EXPECT_FALSE(run.DataFile.IsOpen()) << c.name;
+    if (c.through_link) {
+      EXPECT_TRUE(std::filesystem::is_symlink("x.rep")) << c.name;
+      EXPECT_EQ(test::ReadFile("kept.rep"), "") << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("x.rep"))) << c.name;
+    }
+  }
 }
 
 // The sample site: five faces over a datum of 100, in the order of the file, with the text of
