@@ -134,7 +134,8 @@ void TextFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writing_ = false;
-  pos_ = end_ = buffer_.get();
+  pos_ = end_ = Block();
+  *end_ = '\n';
   if (!unfinished_) return;
   unfinished_ = false;
   // Only the file Create made is touched, never what has taken its name since.
