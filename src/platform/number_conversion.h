@@ -28,9 +28,8 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value);
 namespace short_real {
 
 // Powers of ten that a double holds exactly.
-inline constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                    1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
-                                    1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Byte masks by sliding window: the 16 bytes loaded at MaskWindow + n have their last n bytes
 // set, those at MaskWindow + 16 - n all but their first n.
@@ -40,9 +39,9 @@ alignas(16) inline constexpr unsigned char MaskWindow[32] = {
 
 }  // namespace short_real
 
-// The short form of a real, read in place: an optional sign, then at most sixteen digits with
-// optionally one point among or around them, at least one digit in all, then a byte from 0 to
-// 32. On success `p` stands on that byte and `value` holds exactly what ParseReal gives for the
+// The short form of a real, read in place: an optional sign, then at most fifteen bytes of
+// digits with optionally one point among or around them, at least one digit in all, then a byte
+// from 0 to 32. On success `p` stands on that byte and `value` holds exactly what ParseReal gives for the
 // same text. Anything else (an exponent, more digits, a stray byte) gives false and leaves `p`:
 // the caller then takes the general way. The 16 bytes before p and the 17 from p on must be
 // readable; what they hold beyond the number does not matter.
@@ -117,13 +116,12 @@ inline bool ParseShortReal(const char*& p, double& value) {
     decimals = static_cast<int>(q - fraction);
     count += decimals;
   }
-  if (count == 0 || count > 16 || static_cast<unsigned char>(*q) > 32) return false;
   const int length = static_cast<int>(q - first);
+  if (count == 0 || length > 15 || static_cast<unsigned char>(*q) > 32) return false;
   q = first;
 #endif
-  // A mantissa below 2^53 and a power of ten up to 10^22 are both exact, so their quotient is
-  // the correctly rounded value.
-  if (mantissa > (std::uint64_t{1} << 53)) return false;
+  // At most fifteen digits make a mantissa below 2^53; it and a power of ten up to 10^15 are
+  // both exact, so their quotient is the correctly rounded value.
   const double magnitude = static_cast<double>(mantissa) / short_real::Powers[decimals];
   value = negative ? -magnitude : magnitude;
   p = q + length;

@@ -182,7 +182,7 @@ std::size_t TextFile::ReadLineAcrossBlocks(char* out, std::size_t max,
     char* p = pos_;
     while (p < end_ && !IsLineEnd(*p)) ++p;
     std::size_t take = std::min(static_cast<std::size_t>(p - pos_), max - count);
-    std::memcpy(out + count, pos_, take);
+    if (take != 0) std::memcpy(out + count, pos_, take);
     count += take;
     if (p == end_) {
       pos_ = end_;
@@ -200,22 +200,7 @@ std::size_t TextFile::ReadLineAcrossBlocks(char* out, std::size_t max,
 }
 
 void TextFile::SkipLineAcrossBlocks(const std::source_location& where) {
-  for (;;) {
-    if (pos_ == end_ && !Refill(where)) return;
-    char* p = pos_;
-    while (p < end_ && !IsLineEnd(*p)) ++p;
-    if (p == end_) {
-      pos_ = end_;
-      continue;
-    }
-    char ending = *p;
-    pos_ = p + 1;
-    if (ending == '\r') {
-      if (pos_ == end_) Refill(where);
-      if (pos_ < end_ && *pos_ == '\n') ++pos_;
-    }
-    return;
-  }
+  ReadLineAcrossBlocks(nullptr, 0, where);
 }
 
 std::size_t TextFile::ReadToken(char* out, std::size_t keep, std::source_location where) {
@@ -230,7 +215,7 @@ std::size_t TextFile::ReadToken(char* out, std::size_t keep, std::source_locatio
     char* p = pos_;
     while (p < end_ && static_cast<unsigned char>(*p) > 32) ++p;
     std::size_t take = std::min(static_cast<std::size_t>(p - pos_), keep - count);
-    std::memcpy(out + count, pos_, take);
+    if (take != 0) std::memcpy(out + count, pos_, take);
     count += take;
     pos_ = p;
     if (p < end_ || !Refill(where)) return count;
