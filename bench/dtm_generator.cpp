@@ -14,8 +14,8 @@ namespace dunexa::bench {
 namespace {
 
 constexpr int Layers = 12;
-const char* const LayerNames[Layers] = {"GROUND", "ROCK",  "ROAD",   "WATER", "SLOPE-N", "SLOPE-S",
-                                        "FILL",   "CUT",   "BERM",   "DITCH", "Verge",   "TERRACE 1"};
+const char* const LayerNames[Layers] = {"GROUND", "ROCK", "ROAD", "WATER", "SLOPE-N", "SLOPE-S",
+                                        "FILL",   "CUT",  "BERM", "DITCH", "Verge",   "TERRACE 1"};
 
 // The height of the terrain at a grid point: gentle hills over a sloping plane.
 double Height(long i, long j) {
@@ -88,7 +88,8 @@ bool WriteTerrainDxf(const std::string& path, long faces, bool lf) {
     long i = cell % columns, j = cell / columns;
     double xa = x0 + spacing * static_cast<double>(i), xb = xa + spacing;
     double ya = y0 + spacing * static_cast<double>(j), yb = ya + spacing;
-    double za = Height(i, j), zb = Height(i + 1, j), zc = Height(i + 1, j + 1), zd = Height(i, j + 1);
+    double za = Height(i, j), zb = Height(i + 1, j), zc = Height(i + 1, j + 1),
+           zd = Height(i, j + 1);
     struct Corner {
       double x, y, z;
     };

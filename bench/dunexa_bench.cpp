@@ -147,7 +147,8 @@ int RunMainJob(const char* path, double datum) {
   }
   double mb = static_cast<double>(bytes) / 1e6;
   std::printf(
-      "main job: %.3f s (median of 5), %d pass(es), %.0f MB/s, %.0f faces/s, %ld faces, peak RSS %.1f MiB; "
+      "main job: %.3f s (median of 5), %d pass(es), %.0f MB/s, %.0f faces/s, %ld faces, peak RSS "
+      "%.1f MiB; "
       "line count: %.3f s (%ld lines); ratio %.2f\n",
       seconds, passes, mb * passes / seconds, tallies.FaceCount * passes / seconds,
       static_cast<long>(tallies.FaceCount), static_cast<double>(usage.ru_maxrss) / 1024.0,

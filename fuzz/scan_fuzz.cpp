@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static InputFile input;
   static auto small_runs = [] {
     std::array<std::unique_ptr<RunState>, SmallBlocks.size()> runs;
-    for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = std::make_unique<RunState>(SmallBlocks[i]);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      runs[i] = std::make_unique<RunState>(SmallBlocks[i]);
     return runs;
   }();
   static RunState default_run;

@@ -78,8 +78,8 @@ void AskInputFile(Console& console, RunState& run) {
 
 void AskDatum(Console& console, RunState& run) {
   GotoColumnRow(console, 1, 6);
-  run.Datum = PromptReal(console, "Input minimum Z to compute volume", 0.0, -DatumLimit, DatumLimit,
-                         true);
+  run.Datum =
+      PromptReal(console, "Input minimum Z to compute volume", 0.0, -DatumLimit, DatumLimit, true);
   run.LowestZ = run.Datum;
 }
 

@@ -25,7 +25,7 @@ struct LayerText {
 
 struct FaceRecord {
   Vertex P1, P2, P3, P4;
-  LayerText LayerName;     // not cleared between faces: it counts only through LayerSlot
+  LayerText LayerName;          // not cleared between faces: it counts only through LayerSlot
   std::int32_t LayerSlot = 0;   // 0: the face had no group 8 before its group 10
   std::int32_t Colour = 0;      // not cleared between faces: it counts only through ColourSlot
   std::int32_t ColourSlot = 0;  // 0: the face had no group 62 before its group 10

@@ -128,9 +128,9 @@ inline double ReadRealNumber(TextFile& file,
 // The corners by position: the line after the code 10 holds P1 X, and exactly one line lies
 // between two numbers (in a standard file the code lines 20, 30, 11, ... 33), whatever it holds.
 void ReadCorners(TextFile& file, FaceRecord& face) {
-  double* const targets[CoordinateCount] = {
-      &face.P1.X, &face.P1.Y, &face.P1.Z, &face.P2.X, &face.P2.Y, &face.P2.Z,
-      &face.P3.X, &face.P3.Y, &face.P3.Z, &face.P4.X, &face.P4.Y, &face.P4.Z};
+  double* const targets[CoordinateCount] = {&face.P1.X, &face.P1.Y, &face.P1.Z, &face.P2.X,
+                                            &face.P2.Y, &face.P2.Z, &face.P3.X, &face.P3.Y,
+                                            &face.P3.Z, &face.P4.X, &face.P4.Y, &face.P4.Z};
   for (int i = 0; i < CoordinateCount; ++i) {
     if (i > 0) file.SkipLine();
     *targets[i] = ReadRealNumber(file);

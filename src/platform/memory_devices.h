@@ -32,7 +32,10 @@ class ScriptedKeyboard final : public Keyboard {
   // Queues one key code, 0 to 255.
   void Press(int code) { keys_.push_back(code); }
   // Queues a key without a character: 0 and its second code.
-  void PressSpecial(int second) { keys_.push_back(0); keys_.push_back(second); }
+  void PressSpecial(int second) {
+    keys_.push_back(0);
+    keys_.push_back(second);
+  }
   int ReadKey() override;
   bool KeyWaiting() override { return !keys_.empty(); }
   std::size_t Left() const { return keys_.size(); }

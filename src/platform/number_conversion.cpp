@@ -160,13 +160,15 @@ std::string FormatFixed(double value, int width, int decimals) {
   char buffer[400];
   int len = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   if (len < 0) return std::string();
-  std::string text(buffer, static_cast<std::size_t>(len) < sizeof buffer ? static_cast<std::size_t>(len)
-                                                                         : sizeof buffer - 1);
+  std::string text(buffer, static_cast<std::size_t>(len) < sizeof buffer
+                               ? static_cast<std::size_t>(len)
+                               : sizeof buffer - 1);
   if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos &&
       text.find_first_of("0") != std::string::npos) {
     text.erase(0, 1);
   }
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   return text;
 }
 

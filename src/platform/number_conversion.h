@@ -41,9 +41,9 @@ alignas(16) inline constexpr unsigned char MaskWindow[32] = {
 
 // The short form of a real, read in place: an optional sign, then at most fifteen bytes of
 // digits with optionally one point among or around them, at least one digit in all, then a byte
-// from 0 to 32. On success `p` stands on that byte and `value` holds exactly what ParseReal gives for the
-// same text. Anything else (an exponent, more digits, a stray byte) gives false and leaves `p`:
-// the caller then takes the general way. The 16 bytes before p and the 17 from p on must be
+// from 0 to 32. On success `p` stands on that byte and `value` holds exactly what ParseReal gives
+// for the same text. Anything else (an exponent, more digits, a stray byte) gives false and leaves
+// `p`: the caller then takes the general way. The 16 bytes before p and the 17 from p on must be
 // readable; what they hold beyond the number does not matter.
 inline bool ParseShortReal(const char*& p, double& value) {
   const char* q = p;
@@ -89,12 +89,11 @@ inline bool ParseShortReal(const char*& p, double& value) {
       _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
   // Sixteen digits to one integer: pairs, groups of four, groups of eight, then the two halves.
   const __m128i low_byte = _mm_set1_epi16(0x00FF);
-  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(packed, low_byte),
-                                                      _mm_set1_epi16(10)),
-                                      _mm_srli_epi16(packed, 8));
+  const __m128i pairs =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(packed, low_byte), _mm_set1_epi16(10)),
+                    _mm_srli_epi16(packed, 8));
   const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
-  const __m128i eights =
-      _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
   const std::uint64_t halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
   const std::uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
 #else

@@ -18,15 +18,15 @@ volatile std::sig_atomic_t break_pending = 0;
 // The source files that raise run-time failures, numbered for the failure notice. The number
 // is the first figure of the location; keep the order (append only), the README lists it.
 constexpr const char* SourceFiles[] = {
-    "driver/program_driver.cpp",  // 1
-    "dxf/face_scanner.cpp",       // 2
-    "tallies/report_file.cpp",    // 3
-    "platform/text_file.cpp",     // 4
-    "platform/terminal.cpp",      // 5
-    "console/console.cpp",        // 6
-    "console/prompts.cpp",        // 7
+    "driver/program_driver.cpp",        // 1
+    "dxf/face_scanner.cpp",             // 2
+    "tallies/report_file.cpp",          // 3
+    "platform/text_file.cpp",           // 4
+    "platform/terminal.cpp",            // 5
+    "console/console.cpp",              // 6
+    "console/prompts.cpp",              // 7
     "console/termination_handler.cpp",  // 8
-    "main.cpp",                   // 9
+    "main.cpp",                         // 9
 };
 
 bool EndsWith(const char* text, const char* suffix) {
@@ -154,7 +154,8 @@ int ProgramEnd::Finish() {
     if (HasLocation) {
       char text[96];
       std::snprintf(text, sizeof text, "Runtime error %d at %u:%u.\n", ExitCode,
-                    static_cast<unsigned>(Location.Segment), static_cast<unsigned>(Location.Offset));
+                    static_cast<unsigned>(Location.Segment),
+                    static_cast<unsigned>(Location.Offset));
       WriteStandardError(text);
       HasLocation = false;
     }

@@ -95,9 +95,15 @@ class ProgramEnd {
   void ClearLocation() { HasLocation = false; }
 
   // Records how the run ended.
-  void EndNormally() { ExitCode = 0; HasLocation = false; }
+  void EndNormally() {
+    ExitCode = 0;
+    HasLocation = false;
+  }
   void EndWithFailure(const RunError& error);
-  void EndWithBreak() { ExitCode = BreakExitCode; HasLocation = false; }
+  void EndWithBreak() {
+    ExitCode = BreakExitCode;
+    HasLocation = false;
+  }
 
   // Runs the chain once, then, when a failure location is still set, prints the platform's own
   // failure message on standard error. A handler that fails ends the chain with a plain message

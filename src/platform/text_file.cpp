@@ -213,7 +213,7 @@ std::size_t TextFile::ReadToken(char* out, std::size_t keep, std::source_locatio
   std::size_t count = 0;
   for (;;) {
     char* p = pos_;
-    while (p < end_ && static_cast<unsigned char>(*p) > 32) ++p;
+    while (p<end_&& static_cast<unsigned char>(*p)> 32) ++p;
     std::size_t take = std::min(static_cast<std::size_t>(p - pos_), keep - count);
     if (take != 0) std::memcpy(out + count, pos_, take);
     count += take;

@@ -37,7 +37,8 @@ class TextFile {
   // closed again at once. An empty name, a directory or a device does not exist.
   static bool Exists(std::string_view name);
 
-  void OpenRead(std::string_view name, std::source_location where = std::source_location::current());
+  void OpenRead(std::string_view name,
+                std::source_location where = std::source_location::current());
   // Creates the named file anew, replacing a file of that name.
   void Create(std::string_view name, std::source_location where = std::source_location::current());
   // Writes out what is buffered (when writing) and closes; a failure of either is a RunError.

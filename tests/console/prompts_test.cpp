@@ -37,11 +37,11 @@ struct NameCase {
 TEST(EditName, AcceptsOnlyNameCharactersUpToTenAndNeverReturnsEmpty) {
   const std::vector<NameCase> cases = {
       {"ABC\r", "abc       ", "abc         ", 33},
-      {"\r\rx\r", "x         ", "x           ", 31},               // Enter on empty keeps waiting
-      {"ab\b\b\rq\r", "q         ", "q           ", 31},           // erased to empty, then again
-      {"abcdefghijk\r", "abcdefghij", "abcdefghij  ", 40},         // the eleventh is ignored
-      {"a {|}~\x7f\x01z\r", "az        ", "az          ", 32},     // blank and others ignored
-      {"\b\bok\r", "ok        ", "ok          ", 32},               // backspace on empty field
+      {"\r\rx\r", "x         ", "x           ", 31},            // Enter on empty keeps waiting
+      {"ab\b\b\rq\r", "q         ", "q           ", 31},        // erased to empty, then again
+      {"abcdefghijk\r", "abcdefghij", "abcdefghij  ", 40},      // the eleventh is ignored
+      {"a {|}~\x7f\x01z\r", "az        ", "az          ", 32},  // blank and others ignored
+      {"\b\bok\r", "ok        ", "ok          ", 32},           // backspace on empty field
       {"Site.DXF\r", "site.dxf  ", "site.dxf    ", 38},
   };
   for (const auto& k : cases) {
@@ -94,8 +94,8 @@ TEST(NumberConversion, TheNumberTextGrammarOfThePrompt) {
     double value;
   };
   const std::vector<Case> cases = {
-      {"12.5", true, 12.5}, {"-7", true, -7},  {".", true, 0},     {"-.", true, 0},
-      {"+3.", true, 3},     {".25", true, 0.25}, {"", false, 0},   {"-", false, 0},
+      {"12.5", true, 12.5}, {"-7", true, -7},    {".", true, 0},    {"-.", true, 0},
+      {"+3.", true, 3},     {".25", true, 0.25}, {"", false, 0},    {"-", false, 0},
       {"+-1", false, 0},    {"1.2.3", false, 0}, {"1e5", false, 0}, {"1-", false, 0},
   };
   for (const auto& k : cases) {
@@ -134,8 +134,7 @@ TEST(PromptReal, InsistsWithTheToneUntilTheEntryIsANumberInRange) {
       // a default outside the range, or not offered, is no default: Enter alone is refused
       {"\r\r3\r", 50, 0, 10, true, 3, 2, p + " > 3"},
       {"\r3\r", 0, 0, 10, false, 3, 1, p + " > 3"},
-      {"1234567.5\r", 1234567.5, -1e30, 1e30, true, 1234567.5, 0,
-       p + " <1234567.5000> 1234567.5"},
+      {"1234567.5\r", 1234567.5, -1e30, 1e30, true, 1234567.5, 0, p + " <1234567.5000> 1234567.5"},
   };
   for (const auto& k : cases) {
     test::MemoryConsole c;

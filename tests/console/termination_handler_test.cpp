@@ -21,7 +21,8 @@ struct Ended {
 
   Ended() {
     // Something registered before the handler, to see that the chain goes on to it.
-    end.Install({[](ProgramEnd&, void* self) { ++static_cast<Ended*>(self)->previous_runs; }, this});
+    end.Install(
+        {[](ProgramEnd&, void* self) { ++static_cast<Ended*>(self)->previous_runs; }, this});
     InstallTerminationHandler(end, c.console);
     c.screen.SetTextColour(LightCyan);
     c.screen.SetBackground(Blue);
@@ -37,7 +38,7 @@ TEST(TerminationHandler, AFailureShowsTheNoticeAndWaitsForOneKey) {
   EXPECT_EQ(Trimmed(run.c.screen.RowText(11)), std::string(33, ' ') + "ERRORE !!!");
   EXPECT_EQ(Trimmed(run.c.screen.RowText(13)), std::string(36, ' ') + "106");  // last digit col 39
   EXPECT_EQ(Trimmed(run.c.screen.RowText(14)), std::string(28, ' ') + "       2      345");
-  EXPECT_EQ(Trimmed(run.c.screen.RowText(1)), "");  // the screen was cleared
+  EXPECT_EQ(Trimmed(run.c.screen.RowText(1)), "");    // the screen was cleared
   EXPECT_EQ(run.c.screen.At(1, 1).Background, Blue);  // in the colours in force
   EXPECT_EQ(run.c.screen.At(34, 11).TextColour, LightCyan);
   EXPECT_EQ(run.c.keys.Left(), 0u);
@@ -89,10 +90,10 @@ TEST(ProgramEnd, ErrnoMapsToTheClassicErrorNumbers) {
     int code;
   };
   const Case cases[] = {
-      {ENOENT, FileOperation::Open, 2},    {ENOENT, FileOperation::Create, 3},
-      {ENOTDIR, FileOperation::Open, 3},   {EACCES, FileOperation::Create, 5},
-      {EISDIR, FileOperation::Open, 5},    {ENOSPC, FileOperation::Write, 101},
-      {EIO, FileOperation::Read, 161},     {EROFS, FileOperation::Create, 150},
+      {ENOENT, FileOperation::Open, 2},      {ENOENT, FileOperation::Create, 3},
+      {ENOTDIR, FileOperation::Open, 3},     {EACCES, FileOperation::Create, 5},
+      {EISDIR, FileOperation::Open, 5},      {ENOSPC, FileOperation::Write, 101},
+      {EIO, FileOperation::Read, 161},       {EROFS, FileOperation::Create, 150},
       {EOVERFLOW, FileOperation::Read, 100}, {EMFILE, FileOperation::Open, 4},
   };
   for (const auto& k : cases) EXPECT_EQ(ErrorCodeForErrno(k.error, k.operation), k.code) << k.error;

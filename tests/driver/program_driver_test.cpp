@@ -20,7 +20,7 @@ std::string Trimmed(const std::string& row) {
 
 TEST(ProgramDriver, TheBaseNameIsTheLeadingPartWithoutPointOrBlankOfAtMostEight) {
   const std::pair<const char*, const char*> cases[] = {
-      {"site.dxf  ", "site"}, {"abcdefghij", "abcdefgh"}, {".x        ", ""},
+      {"site.dxf  ", "site"},    {"abcdefghij", "abcdefgh"}, {".x        ", ""},
       {"terrain   ", "terrain"}, {"a.b.c     ", "a"},
   };
   for (auto [typed, base] : cases) EXPECT_EQ(BaseNameOf(typed), base) << typed;
@@ -28,7 +28,8 @@ TEST(ProgramDriver, TheBaseNameIsTheLeadingPartWithoutPointOrBlankOfAtMostEight)
 
 TEST(ProgramDriver, TheProposalIsTheIntegerPartAndOneLowerBelowZero) {
   const std::pair<double, double> cases[] = {
-      {-3.2, -4}, {12.7, 12}, {-3, -4}, {-0.4, -1}, {0.0, 0}, {-0.0, 0}, {0.9, 0}, {-1e29, -1e29 - 1},
+      {-3.2, -4}, {12.7, 12}, {-3, -4}, {-0.4, -1},
+      {0.0, 0},   {-0.0, 0},  {0.9, 0}, {-1e29, -1e29 - 1},
   };
   for (auto [lowest, proposal] : cases) {
     EXPECT_EQ(ProposedDatum(lowest), proposal) << lowest;

@@ -19,9 +19,11 @@ std::string Trimmed(const std::string& row) {
 
 // One face on layer GROUND, colour 3, with one corner at the given height, in the common form.
 std::string OneFace(const char* z) {
-  std::string face = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\n3DFACE\r\n  8\r\nGROUND\r\n 62\r\n3\r\n";
+  std::string face =
+      "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\n3DFACE\r\n  8\r\nGROUND\r\n 62\r\n3\r\n";
   const char* values[] = {"0", "0", "1", "2", "0", "1", "2", "2", "1", "0", "2", z};
-  const char* codes[] = {" 10", " 20", " 30", " 11", " 21", " 31", " 12", " 22", " 32", " 13", " 23", " 33"};
+  const char* codes[] = {" 10", " 20", " 30", " 11", " 21", " 31",
+                         " 12", " 22", " 32", " 13", " 23", " 33"};
   for (int i = 0; i < 12; ++i) face += std::string(codes[i]) + "\r\n" + values[i] + "\r\n";
   return face + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
 }
@@ -59,7 +61,8 @@ TEST(ProgramDriver, ACornerBelowTheDatumLeadsToTheWarningAndANewPass) {
   w.c.keys.Type("site\r\r-3.5\r-5\r");
   EXPECT_EQ(w.Run(), 0);
   EXPECT_EQ(w.run.Datum, -5);
-  EXPECT_EQ(Trimmed(w.c.screen.RowText(20)), "ATENTION! Minimum Z read from file is :         -3.2000");
+  EXPECT_EQ(Trimmed(w.c.screen.RowText(20)),
+            "ATENTION! Minimum Z read from file is :         -3.2000");
   EXPECT_EQ(Trimmed(w.c.screen.RowText(21)),
             "Input the NEW minimum Z to compute volume <     -4.0000> -5");
   // One warning tone and one refusal tone, three beeps each.
@@ -75,7 +78,8 @@ TEST(ProgramDriver, AcceptingAProposalOfZeroForACornerJustBelowItWarnsNoMore) {
   w.c.keys.Type("site\r\r\r");
   EXPECT_EQ(w.Run(), 0);
   EXPECT_EQ(w.run.Datum, -1);
-  EXPECT_EQ(Trimmed(w.c.screen.RowText(21)), "Input the NEW minimum Z to compute volume <     -1.0000>");
+  EXPECT_EQ(Trimmed(w.c.screen.RowText(21)),
+            "Input the NEW minimum Z to compute volume <     -1.0000>");
   EXPECT_EQ(w.c.speaker.Tones.size(), 3u);
 }
 

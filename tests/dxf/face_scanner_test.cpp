@@ -33,8 +33,8 @@ struct SeenFace {
   bool operator==(const SeenFace& other) const {
     // Bit for bit, so that -0.0 and 0.0 differ and the block size cannot change a value.
     return std::memcmp(Corners.data(), other.Corners.data(), sizeof(double) * 12) == 0 &&
-           LayerName == other.LayerName && LayerSlot == other.LayerSlot &&
-           Colour == other.Colour && ColourSlot == other.ColourSlot;
+           LayerName == other.LayerName && LayerSlot == other.LayerSlot && Colour == other.Colour &&
+           ColourSlot == other.ColourSlot;
   }
 };
 
@@ -50,8 +50,8 @@ struct ScanResult {
 void PrintTo(const SeenFace& face, std::ostream* out) {
   *out << "{";
   for (double c : face.Corners) *out << c << " ";
-  *out << "layer '" << face.LayerName << "'#" << face.LayerSlot << " colour " << face.Colour
-       << "#" << face.ColourSlot << "}";
+  *out << "layer '" << face.LayerName << "'#" << face.LayerSlot << " colour " << face.Colour << "#"
+       << face.ColourSlot << "}";
 }
 
 void PrintTo(const ScanResult& result, std::ostream* out) {
@@ -143,16 +143,16 @@ std::string Lines(std::initializer_list<std::string> lines, const std::string& e
 // value line, corners 10/20/30 to 13/23/33, edge flags after them.
 std::string CommonFace(const std::string& layer, const std::string& colour,
                        const std::array<std::string, 12>& c, const std::string& end = "\r\n") {
-  return Lines({"  0", "3DFACE", "  8", layer, " 62", colour, " 10", c[0], " 20", c[1], " 30",
-                c[2], " 11", c[3], " 21", c[4], " 31", c[5], " 12", c[6], " 22", c[7], " 32",
-                c[8], " 13", c[9], " 23", c[10], " 33", c[11], " 70", "0"},
+  return Lines({"  0", "3DFACE", "  8", layer, " 62", colour, " 10", c[0],  " 20", c[1],  " 30",
+                c[2],  " 11",    c[3],  " 21", c[4],  " 31",  c[5],  " 12", c[6],  " 22", c[7],
+                " 32", c[8],     " 13", c[9],  " 23", c[10],  " 33", c[11], " 70", "0"},
                end);
 }
 
-const std::array<std::string, 12> CornersA = {"0.0", "0.0", "100.5", "10.0", "0.0", "101.25",
-                                              "10.0", "20.0", "102", "0.0", "20.0", "-3.5"};
+const std::array<std::string, 12> CornersA = {"0.0",  "0.0",  "100.5", "10.0", "0.0",  "101.25",
+                                              "10.0", "20.0", "102",   "0.0",  "20.0", "-3.5"};
 const std::array<double, 12> ValuesA = {0, 0, 100.5, 10, 0, 101.25, 10, 20, 102, 0, 20, -3.5};
-const std::array<std::string, 12> CornersB = {"1", "2", "3", "4", "5", "6",
+const std::array<std::string, 12> CornersB = {"1", "2", "3", "4",  "5",  "6",
                                               "7", "8", "9", "10", "11", "12"};
 const std::array<double, 12> ValuesB = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
@@ -180,8 +180,8 @@ std::string CommonDrawing(const std::string& end) {
                 "ENDSEC", "  0", "SECTION", "  2", "ENTITIES"},
                end) +
          CommonFace("GROUND", "3", CornersA, end) +
-         Lines({"  0", "LINE", "  8", "OTHER", " 62", "5", " 10", "1.0", " 20", "2.0", " 30",
-                "3.0", " 11", "4.0", " 21", "5.0", " 31", "6.0"},
+         Lines({"  0", "LINE", "  8", "OTHER", " 62", "5", " 10", "1.0", " 20", "2.0", " 30", "3.0",
+                " 11", "4.0", " 21", "5.0", " 31", "6.0"},
                end) +
          CommonFace("ROCK", "1", CornersB, end) + Lines({"  0", "ENDSEC", "  0", "EOF"}, end);
 }
@@ -204,15 +204,16 @@ TEST(FaceScanner, CommonFixtureYieldsItsFaces) {
   EXPECT_EQ(result.Error, 0);
   EXPECT_EQ(result.FaceCount, 4);
   ASSERT_EQ(result.Faces.size(), 4u);
-  EXPECT_EQ(result.Faces[0], Face({0, 0, 10, 10, 0, 11, 10, 10, 12, 0, 10, 11}, "TERRAIN", 1, 3, 1));
+  EXPECT_EQ(result.Faces[0],
+            Face({0, 0, 10, 10, 0, 11, 10, 10, 12, 0, 10, 11}, "TERRAIN", 1, 3, 1));
   EXPECT_EQ(result.Faces[3].LayerName, "BANK");
   EXPECT_EQ(result.Faces[3].ColourSlot, 0) << "its last face has no group 62";
   EXPECT_EQ(result.LayerCalls, (std::vector<std::string>{"TERRAIN", "TERRAIN", "BANK", "BANK"}));
 }
 
 TEST(FaceScanner, WhichLinesBeginAFace) {
-  const std::string rest = Lines({"  8", "L", " 62", "7", " 10", "1", " 20", "2", " 30", "3",
-                                  " 11", "4", " 21", "5", " 31", "6", " 12", "7", " 22", "8",
+  const std::string rest = Lines({"  8", "L", " 62", "7",  " 10", "1",  " 20", "2", " 30", "3",
+                                  " 11", "4", " 21", "5",  " 31", "6",  " 12", "7", " 22", "8",
                                   " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
   const ScanResult one{1, {Face(ValuesB, "L", 1, 7, 1)}, {"L"}, {7}, 0};
   const ScanResult none{0, {}, {}, {}, 0};
@@ -231,25 +232,33 @@ TEST(FaceScanner, WhichLinesBeginAFace) {
        one},
       {"empty file", "", none},
       {"only line ends", "\r\n\r\n\n\r", none},
-      {"ctrl-z before the face", Lines({"  0", "\x1a" "3DFACE"}) + rest, none},
+      {"ctrl-z before the face",
+       Lines({"  0",
+              "\x1a"
+              "3DFACE"}) +
+           rest,
+       none},
   });
 }
 
 TEST(FaceScanner, WhichLinesAreGroupCodes) {
   const std::string head = Lines({"  0", "3DFACE"});
-  const std::string corners = Lines({"1", " 20", "2", " 30", "3", " 11", "4", " 21", "5", " 31",
-                                     "6", " 12", "7", " 22", "8", " 32", "9", " 13", "10", " 23",
-                                     "11", " 33", "12"});
+  const std::string corners =
+      Lines({"1", " 20", "2", " 30", "3", " 11", "4",  " 21", "5",  " 31", "6", " 12",
+             "7", " 22", "8", " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
   CheckCases({
-      {"right-aligned and bare codes", head + Lines({"8", "A", "  62", "2", "10"}) + corners,
+      {"right-aligned and bare codes",
+       head + Lines({"8", "A", "  62", "2", "10"}) + corners,
        {1, {Face(ValuesB, "A", 1, 2, 1)}, {"A"}, {2}, 0}},
-      {"leading zeros, sign, hex", head + Lines({"+008", "A", "$3E", "2", "0010"}) + corners,
+      {"leading zeros, sign, hex",
+       head + Lines({"+008", "A", "$3E", "2", "0010"}) + corners,
        {1, {Face(ValuesB, "A", 1, 2, 1)}, {"A"}, {2}, 0}},
       {"16 bits: 65544 is 8, 65598 is 62",
        head + Lines({"65544", "A", "65598", "2", " 10"}) + corners,
        {1, {Face(ValuesB, "A", 1, 2, 1)}, {"A"}, {2}, 0}},
       // "  8 " is no code; its value line "A" is no code either; the face has no layer.
-      {"trailing blank", head + Lines({"  8 ", "A", " 62", "2", " 10"}) + corners,
+      {"trailing blank",
+       head + Lines({"  8 ", "A", " 62", "2", " 10"}) + corners,
        {1, {Face(ValuesB, "", 0, 2, 1)}, {}, {2}, 0}},
       // After a code line that is not one, its value line 8 acts as the code 8.
       {"value after a non-code acts as a code",
@@ -257,16 +266,19 @@ TEST(FaceScanner, WhichLinesAreGroupCodes) {
        {1, {Face(ValuesB, "B", 1, 0, 0)}, {"B"}, {}, 0}},
       // Five blanks and 10 are judged on their first six characters: code 1, passed over; its
       // value 5.5 is no code.
-      {"seven characters", head + Lines({"     10", "5.5", " 10"}) + corners,
+      {"seven characters",
+       head + Lines({"     10", "5.5", " 10"}) + corners,
        {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
-      {"tab before is no blank", head + Lines({"\t8", "A", " 10"}) + corners,
+      {"tab before is no blank",
+       head + Lines({"\t8", "A", " 10"}) + corners,
        {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
       // A handle 10 under group 5 reads as the code 10: the corners start at the next line.
       {"handle 10 under group 5",
        head + Lines({"  5", "10"}) + corners + Lines({"  8", "LATE", " 62", "4"}),
        {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
       // A group 8 or 62 after the corners belongs to no face.
-      {"groups after the corners", head + Lines({" 10"}) + corners + Lines({"  8", "X"}),
+      {"groups after the corners",
+       head + Lines({" 10"}) + corners + Lines({"  8", "X"}),
        {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
   });
 }
@@ -274,8 +286,8 @@ TEST(FaceScanner, WhichLinesAreGroupCodes) {
 TEST(FaceScanner, LayerAndColourOfAFace) {
   const auto face = [](const std::string& groups) {
     return Lines({"  0", "3DFACE"}) + groups +
-           Lines({" 10", "1", " 20", "2", " 30", "3", " 11", "4", " 21", "5", " 31", "6", " 12",
-                  "7", " 22", "8", " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
+           Lines({" 10", "1", " 20", "2", " 30", "3", " 11", "4",  " 21", "5",  " 31", "6",
+                  " 12", "7", " 22", "8", " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
   };
   CheckCases({
       {"no group 62", face(Lines({"  8", "A"})), {1, {Face(ValuesB, "A", 1, 0, 0)}, {"A"}, {}, 0}},
@@ -290,7 +302,8 @@ TEST(FaceScanner, LayerAndColourOfAFace) {
         {0, 256, 255, -1, 7},
         0}},
       // Only the first 32 bytes of the run count: 32 zeros, and the 7 after them is dropped.
-      {"long colour", face(Lines({" 62", std::string(32, '0') + "7"})),
+      {"long colour",
+       face(Lines({" 62", std::string(32, '0') + "7"})),
        {1, {Face(ValuesB, "", 0, 0, 1)}, {}, {0}, 0}},
       // Ten characters, blanks kept; two names equal in their first ten share a slot.
       {"layer names of ten",
@@ -303,7 +316,8 @@ TEST(FaceScanner, LayerAndColourOfAFace) {
         {},
         0}},
       // The name and the colour stay from the face before; only the slots start afresh.
-      {"name and colour are not cleared", face(Lines({"  8", "A", " 62", "3"})) + face(""),
+      {"name and colour are not cleared",
+       face(Lines({"  8", "A", " 62", "3"})) + face(""),
        {2, {Face(ValuesB, "A", 1, 3, 1), Face(ValuesB, "A", 0, 3, 0)}, {"A"}, {3}, 0}},
       {"group 8 and 62 twice: the last one counts",
        face(Lines({"  8", "A", " 62", "3", "  8", "B", " 62", "4"})),
@@ -316,33 +330,36 @@ TEST(FaceScanner, CornersAreTakenByPosition) {
   CheckCases({
       // Codes 10, 11, 12, 13, 20, ...: the values go by position, not by code.
       {"other order",
-       head + Lines({" 10", "1", " 11", "2", " 12", "3", " 13", "4", " 20", "5", " 21", "6",
+       head + Lines({" 10", "1", " 11", "2", " 12", "3", " 13", "4",  " 20", "5",  " 21", "6",
                      " 22", "7", " 23", "8", " 30", "9", " 31", "10", " 32", "11", " 33", "12"}),
        {1, {Face(ValuesB, "L", 1, 0, 0)}, {"L"}, {}, 0}},
       // The skipped lines are never looked at, whatever they hold.
       {"skipped lines hold anything",
-       head + Lines({" 10", "1", "x", "2", "3DFACE", "3", "", "4", "  8", "5", " 62", "6", "abc",
-                     "7", "1,5", "8", "-", "9", "", "10", "", "11", "", "12"}),
+       head + Lines({" 10", "1", "x",   "2", "3DFACE", "3", "", "4",  "  8", "5",  " 62", "6",
+                     "abc", "7", "1,5", "8", "-",      "9", "", "10", "",    "11", "",    "12"}),
        {1, {Face(ValuesB, "L", 1, 0, 0)}, {"L"}, {}, 0}},
       // The number rule: blanks before, anything after a blank on the same line.
       {"blanks and trailing text",
-       head + Lines({" 10", "  1", " 20", "\t2 metres", " 30", "3  ", " 11", "4", " 21", "5",
-                     " 31", "6", " 12", "7", " 22", "8", " 32", "9", " 13", "10", " 23", "11",
-                     " 33", "12 end"}),
+       head + Lines({" 10", "  1", " 20", "\t2 metres", " 30", "3  ", " 11", "4",
+                     " 21", "5",   " 31", "6",          " 12", "7",   " 22", "8",
+                     " 32", "9",   " 13", "10",         " 23", "11",  " 33", "12 end"}),
        {1, {Face(ValuesB, "L", 1, 0, 0)}, {"L"}, {}, 0}},
       {"exponent and point forms",
-       head + Lines({" 10", "1E3", " 20", "1e-2", " 30", "+.5", " 11", ".", " 21", "1E$10",
-                     " 31", "-2.", " 12", "1e+2", " 22", "-0", " 32", "1E-400", " 13", "12.5e1",
-                     " 23", "0e0", " 33", "1" + std::string(70, '0')}),
+       head + Lines({" 10", "1E3",    " 20", "1e-2",  " 30", "+.5",
+                     " 11", ".",      " 21", "1E$10", " 31", "-2.",
+                     " 12", "1e+2",   " 22", "-0",    " 32", "1E-400",
+                     " 13", "12.5e1", " 23", "0e0",   " 33", "1" + std::string(70, '0')}),
        {1,
         {Face({1000, 0.01, 0.5, 0, 1e16, -2, 100, -0.0, 0, 125, 0, 1e63}, "L", 1, 0, 0)},
         {"L"},
         {},
         0}},
       // The file ends among the corners: the missing values are 0 and the face is tallied.
-      {"end among the corners", head + Lines({" 10", "1", " 20", "2", " 30", "3", " 11"}),
+      {"end among the corners",
+       head + Lines({" 10", "1", " 20", "2", " 30", "3", " 11"}),
        {1, {Face({1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-      {"end right after the code 10", head + " 10",
+      {"end right after the code 10",
+       head + " 10",
        {1, {Face({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "L", 1, 0, 0)}, {"L"}, {}, 0}},
       {"ctrl-z among the corners",
        head + Lines({" 10", "1", " 20", "2\x1a", " 30", "3"}) + CommonFace("X", "1", CornersA),
@@ -361,13 +378,13 @@ TEST(FaceScanner, FacesThatNeverReachTheirCorners) {
       // counted and is neither measured nor tallied.
       {"end after the marker", Lines({"  0", "3DFACE"}), {1, {}, {}, {}, 0}},
       {"end after the layer", Lines({"  0", "3DFACE", "  8", "A", " 70"}), {1, {}, {"A"}, {}, 0}},
-      {"end after the colour without a line end", Lines({"  0", "3DFACE", " 62"}) + "9",
+      {"end after the colour without a line end",
+       Lines({"  0", "3DFACE", " 62"}) + "9",
        {1, {}, {}, {9}, 0}},
       {"last face has no group 10",
        CommonFace("A", "1", CornersB) + Lines({"  0", "3DFACE", "  8", "B", "  0", "EOF"}),
        {2, {Face(ValuesB, "A", 1, 1, 1)}, {"A", "B"}, {1}, 0}},
-      {"ctrl-z after the marker", Lines({"  0", "3DFACE", "\x1a", "  8", "A"}),
-       {1, {}, {}, {}, 0}},
+      {"ctrl-z after the marker", Lines({"  0", "3DFACE", "\x1a", "  8", "A"}), {1, {}, {}, {}, 0}},
       // Group 8 or 62 as the file's last line: an empty name, a colour of 0.
       {"group 8 last", Lines({"  0", "3DFACE", "  8"}), {1, {}, {""}, {}, 0}},
       {"group 62 last", Lines({"  0", "3DFACE", " 62"}), {1, {}, {}, {0}, 0}},

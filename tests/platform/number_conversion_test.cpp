@@ -18,12 +18,23 @@ TEST(ParseInteger, DecimalAndHexadecimalWithSign) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"62", true, 62},         {"+8", true, 8},           {"-1", true, -1},
-      {"$1F", true, 31},        {"-$10", true, -16},       {"$FFFFFFFF", true, -1},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0}, {"$100000000", false, 0},  {"", false, 0},
-      {"+", false, 0},          {"$", false, 0},           {"1 ", false, 0},
-      {"7.5", false, 0},        {"0x10", false, 0},        {"--1", false, 0},
+      {"62", true, 62},
+      {"+8", true, 8},
+      {"-1", true, -1},
+      {"$1F", true, 31},
+      {"-$10", true, -16},
+      {"$FFFFFFFF", true, -1},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"$100000000", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"1 ", false, 0},
+      {"7.5", false, 0},
+      {"0x10", false, 0},
+      {"--1", false, 0},
   };
   for (const auto& k : cases) {
     std::int32_t value = 12345;
@@ -41,14 +52,30 @@ TEST(ParseReal, TheSystemsGrammarNotTheCLibrarys) {
     double value;
   };
   const Case cases[] = {
-      {"512345.1234", true, 512345.1234}, {"-3.2", true, -3.2}, {"+.5", true, 0.5},
-      {"5.", true, 5},        {".", true, 0},          {"1E3", true, 1000},
-      {"1e-2", true, 0.01},   {"2.5E+2", true, 250},   {"1E$10", true, 1e16},
-      {"1e4998", false, 0},   {"1e400", false, 0},     {"1e-400", true, 0},
-      {"1e5000", false, 0},   {"1,5", false, 0},       {"abc", false, 0},
-      {"", false, 0},         {"-", false, 0},         {"E5", false, 0},
-      {"1E", false, 0},       {"1.2.3", false, 0},     {"inf", false, 0},
-      {"nan", false, 0},      {"0x1p3", false, 0},     {" 1", false, 0},
+      {"512345.1234", true, 512345.1234},
+      {"-3.2", true, -3.2},
+      {"+.5", true, 0.5},
+      {"5.", true, 5},
+      {".", true, 0},
+      {"1E3", true, 1000},
+      {"1e-2", true, 0.01},
+      {"2.5E+2", true, 250},
+      {"1E$10", true, 1e16},
+      {"1e4998", false, 0},
+      {"1e400", false, 0},
+      {"1e-400", true, 0},
+      {"1e5000", false, 0},
+      {"1,5", false, 0},
+      {"abc", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"E5", false, 0},
+      {"1E", false, 0},
+      {"1.2.3", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"0x1p3", false, 0},
+      {" 1", false, 0},
       {"12345678901234567890123", true, 12345678901234567890123.0},
       {"0.1000000000000000055511151231257827", true, 0.1},
   };
@@ -124,14 +151,32 @@ TEST(ParseShortReal, AgreesWithTheGeneralGrammarOrDeclines) {
     const char* token;
     bool taken;  // whether the short form must take it at all
   } cases[] = {
-      {"512345.1234", true}, {"4123456.5678", true}, {"-250.0000", true}, {"+7.5", true},
-      {"0", true},           {"-0", true},           {"-0.000", true},   {".5", true},
-      {"5.", true},          {"123456789012345", true}, {"1234567.12345678", false},
+      {"512345.1234", true},
+      {"4123456.5678", true},
+      {"-250.0000", true},
+      {"+7.5", true},
+      {"0", true},
+      {"-0", true},
+      {"-0.000", true},
+      {".5", true},
+      {"5.", true},
+      {"123456789012345", true},
+      {"1234567.12345678", false},
       {"9007199254740993", false},  // sixteen digits: more than the field holds
-      {"900719925474099.3", false}, {".", false},  {"-", false},      {"+", false},
-      {"", false},           {"1.2.3", false},       {"1e5", false},    {"1E-3", false},
-      {"512345,25", false},  {"1O.0", false},        {"--1", false},    {"+-1", false},
-      {"$10", false},        {"12a", false},
+      {"900719925474099.3", false},
+      {".", false},
+      {"-", false},
+      {"+", false},
+      {"", false},
+      {"1.2.3", false},
+      {"1e5", false},
+      {"1E-3", false},
+      {"512345,25", false},
+      {"1O.0", false},
+      {"--1", false},
+      {"+-1", false},
+      {"$10", false},
+      {"12a", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
@@ -164,12 +209,13 @@ TEST(FormatFixed, RightAlignedWideningAndNeverMinusZero) {
   };
   const Case cases[] = {
       {100, 15, 4, "       100.0000"},      {-12.5, 15, 4, "       -12.5000"},
-      {0, 12, 4, "      0.0000"},          {-0.0, 12, 4, "      0.0000"},
-      {-0.00001, 15, 4, "         0.0000"},  {12345678901.5, 15, 4, "12345678901.5000"},
+      {0, 12, 4, "      0.0000"},           {-0.0, 12, 4, "      0.0000"},
+      {-0.00001, 15, 4, "         0.0000"}, {12345678901.5, 15, 4, "12345678901.5000"},
       {1.0154545, 10, 5, "   1.01545"},     {-3.2, 16, 4, "         -3.2000"},
       {0.00005, 10, 4, "    0.0001"},
   };
-  for (const auto& k : cases) EXPECT_EQ(FormatFixed(k.value, k.width, k.decimals), k.text) << k.value;
+  for (const auto& k : cases)
+    EXPECT_EQ(FormatFixed(k.value, k.width, k.decimals), k.text) << k.value;
   EXPECT_EQ(FormatInteger(5, 7), "      5");
   EXPECT_EQ(FormatInteger(123456789, 5), "123456789");
   EXPECT_EQ(FormatInteger(-1, 3), " -1");

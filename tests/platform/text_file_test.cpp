@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, TextFile::DefaultBlockSize};
 
-std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t block, std::size_t max) {
+std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t block,
+                                      std::size_t max) {
   test::ScratchDir dir;
   test::WriteFile("in.txt", bytes);
   TextFile file(block);
@@ -44,7 +45,11 @@ TEST(TextFileReading, LinesEndAtCrCrLfOrLfAndCtrlZEndsTheFile) {
       {"cut to max, rest skipped", "3DFACEXYZ\r\nnext\r\n", 6, {"3DFACE", "next"}},
       {"blanks kept", " A B \r\n", 10, {" A B "}},
       {"ctrl-z ends", "a\r\nb\x1a\r\nc\r\n", 6, {"a", "b"}},
-      {"ctrl-z first", "\x1a" "abc", 6, {}},
+      {"ctrl-z first",
+       "\x1a"
+       "abc",
+       6,
+       {}},
       {"empty file", "", 6, {}},
       {"empty lines", "\r\n\r\n", 6, {"", ""}},
   };
