@@ -110,17 +110,17 @@ double ReadRealNumberInGeneral(TextFile& file, const std::source_location& where
   return value;
 }
 
-// Nearly every coordinate is a short plain number standing at the start of its line: it is read
-// in place in the buffer. The buffer's closing LF ends the short form's scan; a number that
-// reaches it may go on in the next block and is read the general way.
+// Nearly every coordinate is a short plain number alone on its line: it is read in place in the
+// buffer. Anything else, or a line that may go on in the next block, is read the general way.
 inline double ReadRealNumber(TextFile& file,
                              std::source_location where = std::source_location::current()) {
-  const char* p = file.Cursor();
+  const char* const start = file.Cursor();
+  const char* line;
+  std::size_t length;
   double value;
-  if (static_cast<unsigned char>(*p) > 32 && ParseShortReal(p, value) && p < file.Limit()) {
-    file.Advance(p);
-    file.SkipLine(where);
-    return value;
+  if (static_cast<unsigned char>(*start) > 32 && file.TakeLine(line, length)) {
+    if (ParseShortRealLine(line, line + length, value)) return value;
+    file.Advance(start);
   }
   return ReadRealNumberInGeneral(file, where);
 }

@@ -39,91 +39,70 @@ alignas(16) inline constexpr unsigned char MaskWindow[32] = {
 
 }  // namespace short_real
 
-// The short form of a real, read in place: an optional sign, then at most fifteen bytes of
-// digits with optionally one point among or around them, at least one digit in all, then a byte
-// from 0 to 32. On success `p` stands on that byte and `value` holds exactly what ParseReal gives
-// for the same text. Anything else (an exponent, more digits, a stray byte) gives false and leaves
-// `p`: the caller then takes the general way. The 16 bytes before p and the 17 from p on must be
-// readable; what they hold beyond the number does not matter.
-inline bool ParseShortReal(const char*& p, double& value) {
-  const char* q = p;
-  const bool negative = *q == '-';
-  q += (*q == '-' || *q == '+');
+// The short form of a real that fills a line, read in place: [begin, end) is an optional sign,
+// then at most fifteen bytes of digits with optionally one point among or around them, at least
+// one digit in all. Gives false for any other text (an exponent, more digits, a blank, a stray
+// byte): the caller then takes the general way. On success `value` holds exactly what ParseReal
+// gives for the same text. The 16 bytes before `end` must be readable; what they hold before
+// `begin` does not matter.
+inline bool ParseShortRealLine(const char* begin, const char* end, double& value) {
+  const bool negative = begin < end && *begin == '-';
+  begin += begin < end && (*begin == '-' || *begin == '+');
+  const std::ptrdiff_t length = end - begin;
+  if (length <= 0 || length > 15) return false;
 #ifdef __SSE2__
-  const __m128i zero_char = _mm_set1_epi8('0');
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i point_char = _mm_set1_epi8('.');
-  // The number's extent: up to the first byte from 0 to 32; inside it only digits and one point.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-  const __m128i offset = _mm_sub_epi8(bytes, zero_char);
-  const unsigned digit_mask =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset)));
+  // The sixteen bytes that end with the number's last byte: its bytes are the last `length`.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned digit_mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
   const unsigned point_mask =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point_char)));
-  const __m128i space = _mm_set1_epi8(32);
-  const unsigned end_mask =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes)));
-  if (end_mask == 0) return false;
-  const int length = __builtin_ctz(end_mask);
-  const unsigned inside = (1u << length) - 1;
-  const unsigned points = point_mask & inside;
-  if (((digit_mask | points) & inside) != inside || (points & (points - 1)) != 0) return false;
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  const unsigned ours = 0xFFFFu & ~((1u << (16 - length)) - 1);
+  const unsigned points = point_mask & ours;
+  if (((digit_mask | points) & ours) != ours || (points & (points - 1)) != 0) return false;
+  if (length == 1 && points != 0) return false;
+  // The digits before the point move one place on to close its gap; the bytes before the number
+  // are cleared.
   const int point = points != 0 ? __builtin_ctz(points) : -1;
-  const int decimals = points != 0 ? length - 1 - point : 0;
-  if (length - (points != 0) == 0) return false;
-
-  // The same sixteen bytes again, ending with the number's last byte, so that its digits stand
-  // right-aligned; the bytes before it are cleared, and the digits before the point move one
-  // place on to close the point's gap.
-  const __m128i tail =
-      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + length - 16)), zero_char);
-  // The last `length` bytes are the number's.
-  const __m128i ours =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + length));
-  const __m128i digits = _mm_and_si128(tail, ours);
-  // The bytes up to the point's place take the digits moved one place on; the others stay.
-  const int moved_end = points != 0 ? point + 17 - length : 0;
+  const int decimals = points != 0 ? 15 - point : 0;
+  const __m128i digits = _mm_and_si128(
+      offset, _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + length)));
   const __m128i stay =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + 16 - moved_end));
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + 15 - point));
   const __m128i packed =
       _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
   // Sixteen digits to one integer: pairs, groups of four, groups of eight, then the two halves.
-  const __m128i low_byte = _mm_set1_epi16(0x00FF);
-  const __m128i pairs =
-      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(packed, low_byte), _mm_set1_epi16(10)),
-                    _mm_srli_epi16(packed, 8));
+  const __m128i pairs = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_and_si128(packed, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+      _mm_srli_epi16(packed, 8));
   const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
   const std::uint64_t halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
   const std::uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
 #else
   std::uint64_t mantissa = 0;
-  const char* first = q;
-  unsigned digit;
-  while ((digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) < 10) {
-    mantissa = mantissa * 10 + digit;
-    ++q;
-  }
-  int count = static_cast<int>(q - first);
   int decimals = 0;
-  if (*q == '.') {
-    const char* fraction = ++q;
-    while ((digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) < 10) {
+  int digits = 0;
+  bool point = false;
+  for (const char* q = begin; q < end; ++q) {
+    const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+    if (digit < 10) {
       mantissa = mantissa * 10 + digit;
-      ++q;
+      ++digits;
+      decimals += point;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      return false;
     }
-    decimals = static_cast<int>(q - fraction);
-    count += decimals;
   }
-  const int length = static_cast<int>(q - first);
-  if (count == 0 || length > 15 || static_cast<unsigned char>(*q) > 32) return false;
-  q = first;
+  if (digits == 0) return false;
 #endif
   // At most fifteen digits make a mantissa below 2^53; it and a power of ten up to 10^15 are
   // both exact, so their quotient is the correctly rounded value.
   const double magnitude = static_cast<double>(mantissa) / short_real::Powers[decimals];
   value = negative ? -magnitude : magnitude;
-  p = q + length;
   return true;
 }
 

@@ -109,44 +109,39 @@ TEST(ParseReal, TheShortPathRoundsExactlyLikeTheStandardConversion) {
   }
 }
 
-// The in-place reader sees a number inside a larger buffer, with other bytes before and after
-// it; it must stop at the first byte from 0 to 32 and agree with the general grammar bit for bit,
-// or decline. Every token is tried at each offset within a 16-byte stretch, after a stretch of
-// digits and before more bytes, so that the 16 bytes it may read around the number hold text.
+// The in-place reader sees a line inside a larger buffer, with other bytes before and after
+// it; it must agree with the general grammar bit for bit, or decline. Every line is tried at each
+// offset within a 16-byte stretch after a stretch of digits, so that the 16 bytes it reads before
+// the line's end hold text that is not the number's.
 struct ShortRealOutcome {
   bool taken = false;
   double value = 0.0;
-  std::size_t consumed = 0;
 };
 
-ShortRealOutcome ReadShortAt(const std::string& token, char terminator, std::size_t offset) {
+ShortRealOutcome ReadShortAt(const std::string& token, std::size_t offset) {
   char buffer[96];
   std::memset(buffer, '7', sizeof buffer);
-  std::memcpy(buffer + 32 + offset, token.data(), token.size());
-  buffer[32 + offset + token.size()] = terminator;
-  const char* p = buffer + 32 + offset;
+  char* begin = buffer + 32 + offset;
+  std::memcpy(begin, token.data(), token.size());
+  begin[token.size()] = '\r';
   ShortRealOutcome outcome;
-  outcome.taken = ParseShortReal(p, outcome.value);
-  outcome.consumed = static_cast<std::size_t>(p - (buffer + 32 + offset));
+  outcome.taken = ParseShortRealLine(begin, begin + token.size(), outcome.value);
   return outcome;
 }
 
 void ExpectShortAgreesWithGeneral(const std::string& token) {
   double general = 0.0;
   const bool general_ok = ParseReal(token, true, general);
-  for (char terminator : {'\r', '\n', ' ', '\0', '\t'}) {
-    for (std::size_t offset = 0; offset < 16; ++offset) {
-      const ShortRealOutcome outcome = ReadShortAt(token, terminator, offset);
-      if (!outcome.taken) continue;
-      ASSERT_TRUE(general_ok) << "taken but not a number: \"" << token << '"';
-      ASSERT_EQ(outcome.consumed, token.size()) << token;
-      ASSERT_EQ(std::memcmp(&outcome.value, &general, sizeof general), 0)
-          << token << ": " << outcome.value << " against " << general;
-    }
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    const ShortRealOutcome outcome = ReadShortAt(token, offset);
+    if (!outcome.taken) continue;
+    ASSERT_TRUE(general_ok) << "taken but not a number: \"" << token << '"';
+    ASSERT_EQ(std::memcmp(&outcome.value, &general, sizeof general), 0)
+        << token << ": " << outcome.value << " against " << general;
   }
 }
 
-TEST(ParseShortReal, AgreesWithTheGeneralGrammarOrDeclines) {
+TEST(ParseShortRealLine, AgreesWithTheGeneralGrammarOrDeclines) {
   const struct {
     const char* token;
     bool taken;  // whether the short form must take it at all
@@ -176,12 +171,18 @@ TEST(ParseShortReal, AgreesWithTheGeneralGrammarOrDeclines) {
       {"--1", false},
       {"+-1", false},
       {"$10", false},
+      {"1.5 ", false},  // a blank after the number: the line holds more than the number
+      {" 1.5", false},
+      {"1\t5", false},
+      {"-.5", true},
+      {"1234567890123.5", true},
+      {"12345678901234.5", false},
       {"12a", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
     ExpectShortAgreesWithGeneral(c.token);
-    EXPECT_EQ(ReadShortAt(c.token, '\r', 5).taken, c.taken);
+    EXPECT_EQ(ReadShortAt(c.token, 5).taken, c.taken);
   }
 
   // Random plain numbers of every shape the short form takes, and a little beyond.
