@@ -35,7 +35,44 @@ inline bool SameName(const LayerText& stored, const char* text, std::size_t leng
   return true;
 }
 
+// FNV-1a over the name's bytes.
+inline std::uint32_t NameHash(const char* text, std::size_t length) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+  }
+  return hash;
+}
+
+// The place in the layer index that holds the name's slot, or the empty place where it belongs.
+inline std::int16_t& LayerPlace(Tallies& tallies, const char* text, std::size_t length) {
+  constexpr std::uint32_t Mask = LayerIndexSize - 1;
+  for (std::uint32_t place = NameHash(text, length) & Mask;; place = (place + 1) & Mask) {
+    std::int16_t& entry = tallies.LayerIndex[place];
+    if (entry == 0 || SameName(tallies.LayerNames[entry], text, length)) return entry;
+  }
+}
+
+inline bool IsIndexedColour(std::int32_t colour) {
+  return colour >= 0 && colour < IndexedColours;
+}
+
 }  // namespace
+
+void IndexTallies(Tallies& tallies) {
+  tallies.LayerIndex.fill(0);
+  for (std::int32_t slot = 1; slot <= tallies.LayerCount; ++slot) {
+    const LayerText& name = tallies.LayerNames[slot];
+    LayerPlace(tallies, name.Text, name.Length) = static_cast<std::int16_t>(slot);
+  }
+  tallies.ColourIndex.fill(0);
+  for (std::int32_t slot = 1; slot <= tallies.ColourCount; ++slot) {
+    const std::int32_t colour = tallies.Colours[slot];
+    if (IsIndexedColour(colour)) tallies.ColourIndex[colour] = static_cast<std::int16_t>(slot);
+  }
+  tallies.LastLayerSlot = 0;
+  tallies.LastColourSlot = 0;
+}
 
 void ResetTallies(Tallies& tallies) {
   tallies.FaceCount = 0;
@@ -58,6 +95,8 @@ void ResetTallies(Tallies& tallies) {
 
   tallies.LastLayerSlot = 0;
   tallies.LastColourSlot = 0;
+  tallies.LayerIndex.fill(0);
+  tallies.ColourIndex.fill(0);
 }
 
 std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name) {
@@ -65,18 +104,17 @@ std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name) {
       name.size() < static_cast<std::size_t>(NameFieldLength) ? name.size() : NameFieldLength;
   const char* text = name.data();
 
-  // The keys of a table are distinct, so the slot last given, when it matches, is the first
-  // equal slot a search would find.
+  // The keys of a table are distinct, so the slot last given, when it matches, is the one slot
+  // with that key.
   const std::int32_t last = tallies.LastLayerSlot;
   if (last != 0 && last <= tallies.LayerCount && SameName(tallies.LayerNames[last], text, length)) {
     return last;
   }
 
-  for (std::int32_t slot = 1; slot <= tallies.LayerCount; ++slot) {
-    if (SameName(tallies.LayerNames[slot], text, length)) {
-      tallies.LastLayerSlot = slot;
-      return slot;
-    }
+  std::int16_t& place = LayerPlace(tallies, text, length);
+  if (place != 0) {
+    tallies.LastLayerSlot = place;
+    return place;
   }
   if (tallies.LayerCount >= LayerCapacity) return 0;
 
@@ -84,6 +122,7 @@ std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name) {
   LayerText& stored = tallies.LayerNames[slot];
   if (length != 0) std::memcpy(stored.Text, text, length);
   stored.Length = static_cast<std::uint8_t>(length);
+  place = static_cast<std::int16_t>(slot);
   tallies.LastLayerSlot = slot;
   return slot;
 }
@@ -92,16 +131,24 @@ std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour) {
   const std::int32_t last = tallies.LastColourSlot;
   if (last != 0 && last <= tallies.ColourCount && tallies.Colours[last] == colour) return last;
 
-  for (std::int32_t slot = 1; slot <= tallies.ColourCount; ++slot) {
-    if (tallies.Colours[slot] == colour) {
+  if (IsIndexedColour(colour)) {
+    if (const std::int32_t slot = tallies.ColourIndex[colour]; slot != 0) {
       tallies.LastColourSlot = slot;
       return slot;
+    }
+  } else {
+    for (std::int32_t slot = 1; slot <= tallies.ColourCount; ++slot) {
+      if (tallies.Colours[slot] == colour) {
+        tallies.LastColourSlot = slot;
+        return slot;
+      }
     }
   }
   if (tallies.ColourCount >= ColourCapacity) return 0;
 
   const std::int32_t slot = ++tallies.ColourCount;
   tallies.Colours[slot] = colour;
+  if (IsIndexedColour(colour)) tallies.ColourIndex[colour] = static_cast<std::int16_t>(slot);
   tallies.LastColourSlot = slot;
   return slot;
 }

@@ -14,6 +14,10 @@ namespace dunexa {
 
 inline constexpr int LayerCapacity = 1001;
 inline constexpr int ColourCapacity = 257;
+// The look-up aids: a hash of the layer names with room for four times the table, and a slot
+// per colour number from 0 to 256.
+inline constexpr int LayerIndexSize = 4096;
+inline constexpr int IndexedColours = 257;
 
 // The sums of the slots of one table, one array per field; index 0 is unused.
 template <int Capacity>
@@ -42,6 +46,11 @@ struct Tallies {
   // share a layer and a colour); 0 when there is none. They change no result.
   std::int32_t LastLayerSlot = 0;
   std::int32_t LastColourSlot = 0;
+  // Where the keys stand, so that a look-up need not search the table: the layer slots by a
+  // hash of the name (open addressing, 0 for an empty place), and the slot of each colour
+  // number from 0 to 256 (0 for none). Kept by the look-ups and the sorts; they change no result.
+  std::array<std::int16_t, LayerIndexSize> LayerIndex{};
+  std::array<std::int16_t, IndexedColours> ColourIndex{};
 };
 
 void ResetTallies(Tallies& tallies);
@@ -50,6 +59,8 @@ void ResetTallies(Tallies& tallies);
 std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name);
 // Gives the slot, or 0 when the table is full and the colour is not among those recorded.
 std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour);
+// Sets up the look-up aids anew for the slots in use, after the slots have moved.
+void IndexTallies(Tallies& tallies);
 void AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
                       std::int32_t colour_slot);
 

@@ -1,5 +1,6 @@
 // Orders the slots in use of the layer and colour tables by their keys with a straight
-// insertion sort: stable, in place, one set-aside slot, each slot moving with all its sums.
+// insertion sort: stable, in place, one set-aside slot, each slot moving with all its sums;
+// the look-up aids follow the slots.
 #include "tallies/tally_ordering.h"
 
 #include <cstring>
@@ -53,10 +54,12 @@ void InsertionSort(std::array<Key, KeySlots>& keys, TallyColumns<Capacity>& sums
 
 void SortLayersByName(Tallies& tallies) {
   InsertionSort(tallies.LayerNames, tallies.Layers, tallies.LayerCount, NameLess);
+  IndexTallies(tallies);
 }
 
 void SortColoursByNumber(Tallies& tallies) {
   InsertionSort(tallies.Colours, tallies.ColourSums, tallies.ColourCount, NumberLess);
+  IndexTallies(tallies);
 }
 
 }  // namespace dunexa

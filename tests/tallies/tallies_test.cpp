@@ -177,6 +177,29 @@ TEST(Tallies, LookUpsAfterTheTablesAreOrderedFindTheMovedSlots) {
   EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 2);
   EXPECT_EQ(FindOrAddColour(*t, 3), 1);
   EXPECT_EQ(FindOrAddColour(*t, 7), 2);
+
+  // Many keys met in a scrambled order, colours inside and outside 0 to 256 among them: after
+  // ordering, every key is found at its new slot and nothing is added.
+  auto many = FreshTallies();
+  const std::int32_t colours[] = {256, -1, 0, 300, 7, -70000, 1, 255};
+  for (int i = 0; i < 400; ++i) {
+    const int n = (i * 37) % 400;
+    FindOrAddLayer(*many, "L" + std::to_string(n));
+    FindOrAddColour(*many, colours[i % 8]);
+  }
+  SortLayersByName(*many);
+  SortColoursByNumber(*many);
+  ASSERT_EQ(many->LayerCount, 400);
+  ASSERT_EQ(many->ColourCount, 8);
+  for (std::int32_t slot = 1; slot <= 400; ++slot) {
+    const std::string name(many->LayerNames[slot].View());
+    EXPECT_EQ(FindOrAddLayer(*many, name), slot) << name;
+  }
+  for (std::int32_t slot = 1; slot <= 8; ++slot) {
+    EXPECT_EQ(FindOrAddColour(*many, many->Colours[slot]), slot);
+  }
+  EXPECT_EQ(many->LayerCount, 400);
+  EXPECT_EQ(many->ColourCount, 8);
 }
 
 }  // namespace
