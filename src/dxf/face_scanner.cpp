@@ -159,7 +159,7 @@ void ReadOneFace(TextFile& file, FaceSink& sink, FaceRecord& face) {
       case LayerGroup: {
         std::size_t length = file.ReadLine(face.LayerName.Text, sizeof face.LayerName.Text);
         face.LayerName.Length = static_cast<std::uint8_t>(length);
-        face.LayerSlot = sink.Layer(face.LayerName.View());
+        face.LayerSlot = sink.Layer(face.LayerName);
         break;
       }
       case ColourGroup:
@@ -182,7 +182,7 @@ class TallySink final : public FaceSink {
  public:
   TallySink(RunState& run, Tallies& tallies) : run_(run), tallies_(tallies) {}
   void BeginFace() override { ++tallies_.FaceCount; }
-  std::int32_t Layer(std::string_view name) override { return FindOrAddLayer(tallies_, name); }
+  std::int32_t Layer(const LayerText& name) override { return FindOrAddLayer(tallies_, name); }
   std::int32_t Colour(std::int32_t colour) override { return FindOrAddColour(tallies_, colour); }
   void Face(const FaceRecord& face) override {
     const FaceMeasures measures = MeasureFace(face, run_);

@@ -22,7 +22,7 @@ class FaceSink {
   // A face begins: it is counted whether or not its corners are ever read.
   virtual void BeginFace() = 0;
   // The face's group 8: gives the layer slot for the name (0: no slot).
-  virtual std::int32_t Layer(std::string_view name) = 0;
+  virtual std::int32_t Layer(const LayerText& name) = 0;
   // The face's group 62: gives the colour slot for the colour (0: no slot).
   virtual std::int32_t Colour(std::int32_t colour) = 0;
   // The twelve coordinates have been read: the face is complete.

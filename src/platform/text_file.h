@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <source_location>
@@ -55,14 +56,21 @@ class TextFile {
     return pos_ < end_ ? false : !Refill(where);
   }
   // Takes the characters up to the next line end or the end of the file, keeps at most `max`
-  // of them in `out`, and skips the rest of the line with its line end. Gives the count kept.
+  // of them in `out`, and skips the rest of the line with its line end. Gives the count kept;
+  // the bytes of `out` after those may be overwritten.
   std::size_t ReadLine(char* out, std::size_t max,
                        std::source_location where = std::source_location::current()) {
     char* p = FindLineEnd(pos_);
     if (p + 1 < end_) {
       std::size_t count = static_cast<std::size_t>(p - pos_);
       if (count > max) count = max;
-      for (std::size_t i = 0; i < count; ++i) out[i] = pos_[i];
+      if (max <= Padding) {
+        // A short field is copied whole, whatever the line's length: the bytes after the line
+        // are readable, and those past the count are no part of the result.
+        std::memcpy(out, pos_, max);
+      } else {
+        for (std::size_t i = 0; i < count; ++i) out[i] = pos_[i];
+      }
       pos_ = PastLineEnd(p);
       return count;
     }

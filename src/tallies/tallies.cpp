@@ -25,45 +25,50 @@ void AddToSlot(TallyColumns<Capacity>& columns, std::int32_t slot, const FaceMea
   columns.Faces[slot] += 1;
 }
 
-// Two layer names are equal only with the same length and the same bytes.
-inline bool SameName(const LayerText& stored, const char* text, std::size_t length) {
-  if (stored.Length != length) return false;
-  // At most ten bytes: a plain loop beats a library call.
-  for (std::size_t i = 0; i < length; ++i) {
-    if (stored.Text[i] != text[i]) return false;
-  }
-  return true;
+// The key of a name of 0 to 10 bytes: all ten bytes of the field are read, those past the
+// length cleared, without a branch on the length.
+inline LayerKey KeyOf(const LayerText& name) {
+  static_assert(NameFieldLength == 10 && sizeof(LayerText::Text) == NameFieldLength);
+  std::uint64_t low = 0;
+  std::uint16_t high_bytes = 0;
+  std::memcpy(&low, name.Text, 8);
+  std::memcpy(&high_bytes, name.Text + 8, 2);
+  const unsigned length = name.Length < NameFieldLength ? name.Length : NameFieldLength;
+  const unsigned low_bits = 8 * (length < 8 ? length : 8);
+  const unsigned high_bits = 8 * (length > 8 ? length - 8 : 0);
+  // A shift by 64 is not defined: the full word's mask is taken apart.
+  const std::uint64_t low_mask =
+      low_bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << low_bits) - 1;
+  const std::uint64_t high_mask = (std::uint64_t{1} << high_bits) - 1;
+  LayerKey key;
+  key.Low = low & low_mask;
+  key.High = (high_bytes & high_mask) | (std::uint64_t{length} << 56);
+  return key;
 }
 
-// FNV-1a over the name's bytes.
-inline std::uint32_t NameHash(const char* text, std::size_t length) {
-  std::uint32_t hash = 2166136261u;
-  for (std::size_t i = 0; i < length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
-  }
-  return hash;
-}
-
-// The place in the layer index that holds the name's slot, or the empty place where it belongs.
-inline std::int16_t& LayerPlace(Tallies& tallies, const char* text, std::size_t length) {
+// The place in the layer index that holds the key's slot, or the empty place where it belongs.
+inline std::int16_t& LayerPlace(Tallies& tallies, const LayerKey& key) {
   constexpr std::uint32_t Mask = LayerIndexSize - 1;
-  for (std::uint32_t place = NameHash(text, length) & Mask;; place = (place + 1) & Mask) {
+  std::uint64_t mixed = key.Low * 0x9E3779B97F4A7C15ull ^ key.High * 0xC2B2AE3D27D4EB4Full;
+  mixed ^= mixed >> 29;
+  for (std::uint32_t place = static_cast<std::uint32_t>(mixed >> 40) & Mask;;
+       place = (place + 1) & Mask) {
     std::int16_t& entry = tallies.LayerIndex[place];
-    if (entry == 0 || SameName(tallies.LayerNames[entry], text, length)) return entry;
+    if (entry == 0 || tallies.LayerKeys[entry] == key) return entry;
   }
 }
 
-inline bool IsIndexedColour(std::int32_t colour) {
-  return colour >= 0 && colour < IndexedColours;
-}
+inline bool IsIndexedColour(std::int32_t colour) { return colour >= 0 && colour < IndexedColours; }
 
 }  // namespace
 
 void IndexTallies(Tallies& tallies) {
   tallies.LayerIndex.fill(0);
+  tallies.LayerKeys.fill(LayerKey{});
   for (std::int32_t slot = 1; slot <= tallies.LayerCount; ++slot) {
-    const LayerText& name = tallies.LayerNames[slot];
-    LayerPlace(tallies, name.Text, name.Length) = static_cast<std::int16_t>(slot);
+    const LayerKey key = KeyOf(tallies.LayerNames[slot]);
+    tallies.LayerKeys[slot] = key;
+    LayerPlace(tallies, key) = static_cast<std::int16_t>(slot);
   }
   tallies.ColourIndex.fill(0);
   for (std::int32_t slot = 1; slot <= tallies.ColourCount; ++slot) {
@@ -96,22 +101,26 @@ void ResetTallies(Tallies& tallies) {
   tallies.LastLayerSlot = 0;
   tallies.LastColourSlot = 0;
   tallies.LayerIndex.fill(0);
+  tallies.LayerKeys.fill(LayerKey{});
   tallies.ColourIndex.fill(0);
 }
 
 std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name) {
-  const std::size_t length =
-      name.size() < static_cast<std::size_t>(NameFieldLength) ? name.size() : NameFieldLength;
-  const char* text = name.data();
+  LayerText text;
+  text.Length = static_cast<std::uint8_t>(
+      name.size() < static_cast<std::size_t>(NameFieldLength) ? name.size() : NameFieldLength);
+  if (text.Length != 0) std::memcpy(text.Text, name.data(), text.Length);
+  return FindOrAddLayer(tallies, text);
+}
 
+std::int32_t FindOrAddLayer(Tallies& tallies, const LayerText& name) {
+  const LayerKey key = KeyOf(name);
   // The keys of a table are distinct, so the slot last given, when it matches, is the one slot
   // with that key.
   const std::int32_t last = tallies.LastLayerSlot;
-  if (last != 0 && last <= tallies.LayerCount && SameName(tallies.LayerNames[last], text, length)) {
-    return last;
-  }
+  if (last != 0 && tallies.LayerKeys[last] == key) return last;
 
-  std::int16_t& place = LayerPlace(tallies, text, length);
+  std::int16_t& place = LayerPlace(tallies, key);
   if (place != 0) {
     tallies.LastLayerSlot = place;
     return place;
@@ -120,8 +129,10 @@ std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name) {
 
   const std::int32_t slot = ++tallies.LayerCount;
   LayerText& stored = tallies.LayerNames[slot];
-  if (length != 0) std::memcpy(stored.Text, text, length);
-  stored.Length = static_cast<std::uint8_t>(length);
+  const std::uint8_t length = static_cast<std::uint8_t>(key.High >> 56);
+  if (length != 0) std::memcpy(stored.Text, name.Text, length);
+  stored.Length = length;
+  tallies.LayerKeys[slot] = key;
   place = static_cast<std::int16_t>(slot);
   tallies.LastLayerSlot = slot;
   return slot;

@@ -20,6 +20,14 @@ inline constexpr int LayerIndexSize = 4096;
 inline constexpr int IndexedColours = 257;
 
 // The sums of the slots of one table, one array per field; index 0 is unused.
+// A layer name as one 16-byte key for the look-ups: its bytes, zeros after them, and its length
+// in the last byte, so that two keys are equal exactly when the names are.
+struct LayerKey {
+  std::uint64_t Low = 0;
+  std::uint64_t High = 0;
+  bool operator==(const LayerKey&) const = default;
+};
+
 template <int Capacity>
 struct TallyColumns {
   std::array<double, Capacity + 1> HorizArea{};
@@ -50,6 +58,7 @@ struct Tallies {
   // hash of the name (open addressing, 0 for an empty place), and the slot of each colour
   // number from 0 to 256 (0 for none). Kept by the look-ups and the sorts; they change no result.
   std::array<std::int16_t, LayerIndexSize> LayerIndex{};
+  std::array<LayerKey, LayerCapacity + 1> LayerKeys{};  // the key of each layer slot in use
   std::array<std::int16_t, IndexedColours> ColourIndex{};
 };
 
@@ -57,6 +66,7 @@ void ResetTallies(Tallies& tallies);
 // Only the first ten characters of the name count. Gives the slot, or 0 when the table is full
 // and the name is not among those recorded.
 std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name);
+std::int32_t FindOrAddLayer(Tallies& tallies, const LayerText& name);
 // Gives the slot, or 0 when the table is full and the colour is not among those recorded.
 std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour);
 // Sets up the look-up aids anew for the slots in use, after the slots have moved.

@@ -69,9 +69,9 @@ class RecordingSink final : public FaceSink {
  public:
   explicit RecordingSink(ScanResult& result) : result_(result) {}
   void BeginFace() override { ++result_.FaceCount; }
-  std::int32_t Layer(std::string_view name) override {
-    result_.LayerCalls.emplace_back(name);
-    return SlotOf(layers_, std::string(name));
+  std::int32_t Layer(const LayerText& name) override {
+    result_.LayerCalls.emplace_back(name.View());
+    return SlotOf(layers_, std::string(name.View()));
   }
   std::int32_t Colour(std::int32_t colour) override {
     result_.ColourCalls.push_back(colour);

@@ -91,6 +91,9 @@ TEST(Tallies, LayerNamesCompareByLengthAndBytesOfTheirFirstTenCharacters) {
       {"nine and ten characters", "ABCDEFGHI", "ABCDEFGHIJ", false},
       {"byte above 127", "\xC4", "\xC5", false},
       {"an embedded zero byte", std::string("A\0B", 3), std::string("A\0C", 3), false},
+      {"a name and the same with zero bytes after it", "A", std::string("A\0\0", 3), false},
+      {"eight and nine characters", "ABCDEFGH", "ABCDEFGHI", false},
+      {"equal in their first eight, not in the tenth", "ABCDEFGHIJ", "ABCDEFGHIK", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
