@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "driver/run_state.h"
 #include "dxf/face_record.h"
 #include "geometry/heron.h"
@@ -23,6 +27,31 @@ inline void CheckAgainstDatum(RunState& run, double z, double height) {
     if (z < run.LowestZ) run.LowestZ = z;
   }
 }
+
+#ifdef __SSE2__
+// PlanSquare, SpaceSquare and HeronArea on two lanes at once, with the same operations in the
+// same order.
+inline __m128d PlanSquares(__m128d xa, __m128d ya, __m128d xb, __m128d yb) {
+  const __m128d dx = _mm_sub_pd(xa, xb);
+  const __m128d dy = _mm_sub_pd(ya, yb);
+  return _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+}
+
+inline __m128d SpaceSquares(__m128d plan_squares, __m128d za, __m128d zb) {
+  const __m128d dz = _mm_sub_pd(za, zb);
+  return _mm_add_pd(plan_squares, _mm_mul_pd(dz, dz));
+}
+
+// A lane whose s is not above zero, or whose product is below zero, gives zero.
+inline __m128d HeronAreas(__m128d a, __m128d b, __m128d c) {
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d s = _mm_div_pd(_mm_add_pd(_mm_add_pd(a, b), c), _mm_set1_pd(2.0));
+  const __m128d product =
+      _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(s, _mm_sub_pd(s, a)), _mm_sub_pd(s, b)), _mm_sub_pd(s, c));
+  const __m128d taken = _mm_andnot_pd(_mm_cmplt_pd(product, zero), _mm_cmpgt_pd(s, zero));
+  return _mm_and_pd(taken, _mm_sqrt_pd(product));
+}
+#endif
 
 // The prism between a plan triangle and the datum at the mean height of its corners.
 inline double Prism(double plan_area, double hi, double hj, double hk) {
@@ -83,6 +112,43 @@ FaceMeasures MeasureFace(const FaceRecord& face, RunState& run) {
   CheckAgainstDatum(run, p3.Z, h3);
   CheckAgainstDatum(run, p4.Z, h4);
 
+#ifdef __SSE2__
+  // The same operations two at a time in SSE2 lanes, which round exactly as the scalar ones.
+  // The six distinct pairs of corners, as (12, 13), (23, 34) and (41, 24): a distance is the
+  // same bits in both directions, and the space distance adds the square of the height
+  // difference to the same plan square.
+  const __m128d x1 = _mm_set1_pd(p1.X), y1 = _mm_set1_pd(p1.Y), z1 = _mm_set1_pd(p1.Z);
+  const __m128d q_a = PlanSquares(x1, y1, _mm_setr_pd(p2.X, p3.X), _mm_setr_pd(p2.Y, p3.Y));
+  const __m128d q_b = PlanSquares(_mm_setr_pd(p2.X, p3.X), _mm_setr_pd(p2.Y, p3.Y),
+                                  _mm_setr_pd(p3.X, p4.X), _mm_setr_pd(p3.Y, p4.Y));
+  const __m128d q_c = PlanSquares(_mm_setr_pd(p4.X, p2.X), _mm_setr_pd(p4.Y, p2.Y),
+                                  _mm_setr_pd(p1.X, p4.X), _mm_setr_pd(p1.Y, p4.Y));
+  const __m128d d_a = _mm_sqrt_pd(q_a);  // d12 d13
+  const __m128d d_b = _mm_sqrt_pd(q_b);  // d23 d34
+  const __m128d d_c = _mm_sqrt_pd(q_c);  // d41 d24
+  const __m128d e_a = _mm_sqrt_pd(SpaceSquares(q_a, z1, _mm_setr_pd(p2.Z, p3.Z)));
+  const __m128d e_b =
+      _mm_sqrt_pd(SpaceSquares(q_b, _mm_setr_pd(p2.Z, p3.Z), _mm_setr_pd(p3.Z, p4.Z)));
+  const __m128d e_c =
+      _mm_sqrt_pd(SpaceSquares(q_c, _mm_setr_pd(p4.Z, p2.Z), _mm_setr_pd(p1.Z, p4.Z)));
+
+  // Each triangle keeps its own side order: first-second, first-third, second-third.
+  // Plan (123, 341) and (234, 412); space (123, 341) and (412, 234).
+  const __m128d plan_13 =
+      HeronAreas(_mm_shuffle_pd(d_a, d_b, 2), _mm_unpackhi_pd(d_a, d_a), _mm_unpacklo_pd(d_b, d_c));
+  const __m128d plan_24 =
+      HeronAreas(_mm_unpacklo_pd(d_b, d_c), _mm_unpackhi_pd(d_c, d_c), _mm_shuffle_pd(d_b, d_a, 1));
+  const __m128d space_13 =
+      HeronAreas(_mm_shuffle_pd(e_a, e_b, 2), _mm_unpackhi_pd(e_a, e_a), _mm_unpacklo_pd(e_b, e_c));
+  const __m128d space_24 =
+      HeronAreas(_mm_unpacklo_pd(e_c, e_b), _mm_unpackhi_pd(e_c, e_c), _mm_shuffle_pd(e_a, e_b, 2));
+  const double a123 = _mm_cvtsd_f64(plan_13);
+  const double a341 = _mm_cvtsd_f64(_mm_unpackhi_pd(plan_13, plan_13));
+  const double a234 = _mm_cvtsd_f64(plan_24);
+  const double a412 = _mm_cvtsd_f64(_mm_unpackhi_pd(plan_24, plan_24));
+  const double t13 = _mm_cvtsd_f64(space_13) + _mm_cvtsd_f64(_mm_unpackhi_pd(space_13, space_13));
+  const double t24 = _mm_cvtsd_f64(space_24) + _mm_cvtsd_f64(_mm_unpackhi_pd(space_24, space_24));
+#else
   // The six distinct pairs of corners. A distance is the same bits in both directions, and the
   // space distance adds the square of the height difference to the same plan square.
   const double q12 = PlanSquare(p1.X, p1.Y, p2.X, p2.Y);
@@ -105,14 +171,15 @@ FaceMeasures MeasureFace(const FaceRecord& face, RunState& run) {
   const double a341 = HeronArea(d34, d13, d41);
   const double a234 = HeronArea(d23, d24, d34);
   const double a412 = HeronArea(d41, d24, d12);
+  const double t13 = HeronArea(e12, e13, e23) + HeronArea(e34, e13, e41);
+  const double t24 = HeronArea(e41, e24, e12) + HeronArea(e23, e24, e34);
+#endif
 
   FaceMeasures measures;
   const double s13 = Prism(a123, h1, h2, h3) + Prism(a341, h3, h4, h1);
   const double s24 = Prism(a234, h2, h3, h4) + Prism(a412, h4, h1, h2);
   measures.Volume = (s13 + s24) / 2.0;
   measures.HorizArea = a123 + a341;
-  const double t13 = HeronArea(e12, e13, e23) + HeronArea(e34, e13, e41);
-  const double t24 = HeronArea(e41, e24, e12) + HeronArea(e23, e24, e34);
   measures.ObliqueArea = (t13 + t24) / 2.0;
   return measures;
 }

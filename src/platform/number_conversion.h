@@ -58,10 +58,13 @@ inline bool ParseShortRealLine(const char* begin, const char* end, double& value
       _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
   const unsigned point_mask =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-  const unsigned ours = 0xFFFFu & ~((1u << (16 - length)) - 1);
+  const unsigned ours = (0xFFFF0000u >> length) & 0xFFFFu;
   const unsigned points = point_mask & ours;
-  if (((digit_mask | points) & ours) != ours || (points & (points - 1)) != 0) return false;
-  if (length == 1 && points != 0) return false;
+  // Only digits and points, at most one point, at least one digit.
+  if ((ours & ~(digit_mask | point_mask)) != 0 || (points & (points - 1)) != 0 ||
+      (digit_mask & ours) == 0) {
+    return false;
+  }
   // The digits before the point move one place on to close its gap; the bytes before the number
   // are cleared.
   const int point = points != 0 ? __builtin_ctz(points) : -1;
