@@ -131,8 +131,9 @@ void ReadCorners(TextFile& file, FaceRecord& face) {
   double* const targets[CoordinateCount] = {&face.P1.X, &face.P1.Y, &face.P1.Z, &face.P2.X,
                                             &face.P2.Y, &face.P2.Z, &face.P3.X, &face.P3.Y,
                                             &face.P3.Z, &face.P4.X, &face.P4.Y, &face.P4.Z};
-  for (int i = 0; i < CoordinateCount; ++i) {
-    if (i > 0) file.SkipLine();
+  *targets[0] = ReadRealNumber(file);
+  for (int i = 1; i < CoordinateCount; ++i) {
+    file.SkipLine();
     *targets[i] = ReadRealNumber(file);
   }
 }

@@ -8,6 +8,7 @@
 // and the place of the calling code.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
@@ -146,7 +147,13 @@ class TextFile {
   }
   // The position after the line end at p, which must not be the last valid byte (a CR there may
   // have its LF in the next block).
-  static char* PastLineEnd(char* p) { return p + 1 + (p[0] == '\r' && p[1] == '\n'); }
+  static char* PastLineEnd(char* p) {
+    std::uint16_t pair;
+    std::memcpy(&pair, p, sizeof pair);
+    // CR then LF, as the two bytes read as one number on this machine.
+    constexpr std::uint16_t cr_lf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+    return p + 1 + (pair == cr_lf);
+  }
 
   bool Refill(const std::source_location& where);
   std::size_t ReadLineAcrossBlocks(char* out, std::size_t max, const std::source_location& where);
