@@ -4,6 +4,7 @@
 //
 //   dunexa-bench --make-dtm FACES PATH [--lf]
 //   dunexa-bench PATH [DATUM]
+//   dunexa-bench --once PATH [DATUM]   (the job alone, once: to time the whole process)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -81,53 +82,79 @@ long CountLines(const char* path) {
   return lines;
 }
 
-int RunMainJob(const char* path, double datum) {
+struct Job {
+  dunexa::Screen screen;
+  dunexa::NullDisplay display;
+  dunexa::ScriptedKeyboard keys;
+  dunexa::RecordingSpeaker speaker;
+  Console console{screen, display, keys, speaker};
+  RunState run;
+  Tallies tallies;
+  int passes = 0;
+};
+
+// Names the input and the report; false when the path does not end in .dxf.
+bool SetUpJob(Job& job, const char* path) {
   std::string name(path);
   if (name.size() < 4 || name.compare(name.size() - 4, 4, ".dxf") != 0) {
     std::fprintf(stderr, "dunexa-bench: the file must end in .dxf\n");
-    return 2;
+    return false;
   }
-  static dunexa::Screen screen;
-  static dunexa::NullDisplay display;
-  static dunexa::ScriptedKeyboard keys;
-  static dunexa::RecordingSpeaker speaker;
-  static RunState run;
-  static Tallies tallies;
-  Console console{screen, display, keys, speaker};
+  job.run.InputName = name;  // no 20-character field here: the path is handed over as it is
+  job.run.ReportName = name.substr(0, name.size() - 4) + ".rep";
+  return true;
+}
 
-  std::string base = name.substr(0, name.size() - 4);
-  run.InputName = name;  // no 20-character field here: the path is handed over as it is
-  run.ReportName = base + ".rep";
+// The main job as the program runs it: a pass at the datum, and while a corner lies below it a
+// new pass at the proposed datum, then the report. Gives 0 or the error number of a failure.
+int RunJobOnce(Job& job, double datum) {
+  job.passes = 0;
+  try {
+    dunexa::ResetTallies(job.tallies);
+    job.run.Datum = datum;
+    job.run.LowestZ = datum;
+    for (;;) {
+      dunexa::RunPass(job.console, job.run, job.tallies);
+      ++job.passes;
+      if (!job.run.BelowDatum) break;
+      job.run.Datum = dunexa::ProposedDatum(job.run.LowestZ);
+      job.run.LowestZ = job.run.Datum;
+      dunexa::ResetTallies(job.tallies);
+    }
+    dunexa::WriteReport(job.run, job.tallies);
+  } catch (const dunexa::RunError& error) {
+    std::fprintf(stderr, "dunexa-bench: run-time failure %d at %u:%u\n", error.Code(),
+                 static_cast<unsigned>(error.Where().Segment),
+                 static_cast<unsigned>(error.Where().Offset));
+    return error.Code();
+  }
+  return 0;
+}
+
+// One job and nothing else, to be timed as a whole process beside another command.
+int RunMainJobOnce(const char* path, double datum) {
+  static Job job;
+  if (!SetUpJob(job, path)) return 2;
+  auto start = std::chrono::steady_clock::now();
+  if (int code = RunJobOnce(job, datum); code != 0) return code;
+  std::printf("main job once: %.3f s, %d pass(es), %ld faces\n", Seconds(start), job.passes,
+              static_cast<long>(job.tallies.FaceCount));
+  return 0;
+}
+
+int RunMainJob(const char* path, double datum) {
+  static Job job;
+  if (!SetUpJob(job, path)) return 2;
   // The job and the line count take turns, after a warm-up of each; the medians are quoted.
   constexpr int Rounds = 5;
   double job_times[Rounds], count_times[Rounds];
   long lines = CountLines(path);
-  int passes = 0;
   for (int round = -1; round < Rounds; ++round) {
     auto count_start = std::chrono::steady_clock::now();
     lines = CountLines(path);
     double count_seconds = Seconds(count_start);
     auto start = std::chrono::steady_clock::now();
-    passes = 0;
-    try {
-      dunexa::ResetTallies(tallies);
-      run.Datum = datum;
-      run.LowestZ = datum;
-      for (;;) {
-        dunexa::RunPass(console, run, tallies);
-        ++passes;
-        if (!run.BelowDatum) break;
-        run.Datum = dunexa::ProposedDatum(run.LowestZ);
-        run.LowestZ = run.Datum;
-        dunexa::ResetTallies(tallies);
-      }
-      dunexa::WriteReport(run, tallies);
-    } catch (const dunexa::RunError& error) {
-      std::fprintf(stderr, "dunexa-bench: run-time failure %d at %u:%u\n", error.Code(),
-                   static_cast<unsigned>(error.Where().Segment),
-                   static_cast<unsigned>(error.Where().Offset));
-      return error.Code();
-    }
+    if (int code = RunJobOnce(job, datum); code != 0) return code;
     if (round >= 0) {
       job_times[round] = Seconds(start);
       count_times[round] = count_seconds;
@@ -150,8 +177,8 @@ int RunMainJob(const char* path, double datum) {
       "main job: %.3f s (median of 5), %d pass(es), %.0f MB/s, %.0f faces/s, %ld faces, peak RSS "
       "%.1f MiB; "
       "line count: %.3f s (%ld lines); ratio %.2f\n",
-      seconds, passes, mb * passes / seconds, tallies.FaceCount * passes / seconds,
-      static_cast<long>(tallies.FaceCount), static_cast<double>(usage.ru_maxrss) / 1024.0,
+      seconds, job.passes, mb * job.passes / seconds, job.tallies.FaceCount * job.passes / seconds,
+      static_cast<long>(job.tallies.FaceCount), static_cast<double>(usage.ru_maxrss) / 1024.0,
       count_seconds, lines, seconds / count_seconds);
   return 0;
 }
@@ -165,9 +192,13 @@ int main(int argc, char** argv) {
     std::perror(argv[3]);
     return 2;
   }
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--once") == 0) {
+    return RunMainJobOnce(argv[2], argc == 4 ? std::atof(argv[3]) : 0.0);
+  }
   if (argc == 2 || argc == 3) return RunMainJob(argv[1], argc == 3 ? std::atof(argv[2]) : 0.0);
   std::fprintf(stderr,
                "usage: dunexa-bench --make-dtm FACES PATH [--lf]\n"
-               "       dunexa-bench PATH [DATUM]\n");
+               "       dunexa-bench PATH [DATUM]\n"
+               "       dunexa-bench --once PATH [DATUM]\n");
   return 2;
 }
