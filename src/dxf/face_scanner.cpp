@@ -125,17 +125,31 @@ inline double ReadRealNumber(TextFile& file,
   return ReadRealNumberInGeneral(file, where);
 }
 
+// A coordinate and the line after it, which is skipped whatever it holds: a short number with a
+// short line after it is read in place, both line ends found at once.
+inline double ReadRealNumberSkipNext(TextFile& file,
+                                     std::source_location where = std::source_location::current()) {
+  const char* const start = file.Cursor();
+  const char* line;
+  std::size_t length;
+  double value;
+  if (static_cast<unsigned char>(*start) > 32 && file.TakeLineSkipNext(line, length)) {
+    if (ParseShortRealLine(line, line + length, value)) return value;
+    file.Advance(start);
+  }
+  value = ReadRealNumber(file, where);
+  file.SkipLine(where);
+  return value;
+}
+
 // The corners by position: the line after the code 10 holds P1 X, and exactly one line lies
 // between two numbers (in a standard file the code lines 20, 30, 11, ... 33), whatever it holds.
 void ReadCorners(TextFile& file, FaceRecord& face) {
   double* const targets[CoordinateCount] = {&face.P1.X, &face.P1.Y, &face.P1.Z, &face.P2.X,
                                             &face.P2.Y, &face.P2.Z, &face.P3.X, &face.P3.Y,
                                             &face.P3.Z, &face.P4.X, &face.P4.Y, &face.P4.Z};
-  *targets[0] = ReadRealNumber(file);
-  for (int i = 1; i < CoordinateCount; ++i) {
-    file.SkipLine();
-    *targets[i] = ReadRealNumber(file);
-  }
+  for (int i = 0; i < CoordinateCount - 1; ++i) *targets[i] = ReadRealNumberSkipNext(file);
+  *targets[CoordinateCount - 1] = ReadRealNumber(file);
 }
 
 // One face, from the line after its "3DFACE" line to its last coordinate. The layer name and the

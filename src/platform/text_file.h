@@ -90,6 +90,49 @@ class TextFile {
     }
     return false;
   }
+  // The same for a line and the one after it, which is skipped: `line` and `length` give the
+  // first line's characters and the position moves past the second line's end. Gives false and
+  // moves nothing unless both lines, short ones, lie whole in the buffer.
+  bool TakeLineSkipNext(const char*& line, std::size_t& length) {
+#ifdef __SSE2__
+    // Both line ends are found in one window of 32 bytes: the padding keeps its loads inside the
+    // buffer, and an end is only taken when it lies before the closing LF.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_ + 16));
+    const std::uint32_t crs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+    const std::uint32_t lfs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf))) << 16;
+    // A CR LF pair is one line end: the bit of its LF is dropped.
+    const std::uint32_t ends = (crs | lfs) & ~(lfs & (crs << 1));
+    if (ends == 0) return false;
+    const int first = __builtin_ctz(ends);
+    const std::uint32_t rest = ends & (ends - 1);
+    if (rest == 0) return false;
+    const int second = __builtin_ctz(rest);
+    // The byte after the second end must be valid and inside the window: a CR may be followed
+    // by its LF.
+    if (second >= 31 || pos_ + second + 1 >= end_) return false;
+    line = pos_;
+    length = static_cast<std::size_t>(first);
+    pos_ += second + 1 + ((crs >> second) & (lfs >> (second + 1)) & 1);
+    return true;
+#else
+    char* p = FindLineEnd(pos_);
+    if (p + 1 >= end_) return false;
+    char* next = PastLineEnd(p);
+    char* q = FindLineEnd(next);
+    if (q + 1 >= end_) return false;
+    line = pos_;
+    length = static_cast<std::size_t>(p - pos_);
+    pos_ = PastLineEnd(q);
+    return true;
+#endif
+  }
   // Skips the rest of the current line with its line end.
   void SkipLine(std::source_location where = std::source_location::current()) {
     char* p = FindLineEnd(pos_);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,45 @@ TEST(TextFileReading, LinesEndAtCrCrLfOrLfAndCtrlZEndsTheFile) {
   for (const auto& c : cases) {
     for (std::size_t block : BlockSizes) {
       EXPECT_EQ(ReadAllLines(c.bytes, block, c.max), c.lines) << c.name << " block " << block;
+    }
+  }
+}
+
+// Taking a line in place and skipping the next gives what reading the two lines one by one
+// gives, wherever the line ends fall in the reader's 32-byte window and in the block.
+TEST(TextFileReading, LinePairsInPlaceAgreeWithLineByLineReading) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 120);
+    for (int i = 0; i < length; ++i) {
+      const unsigned pick = random() % 8;
+      bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick);
+    }
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{33}, std::size_t{64},
+                              TextFile::DefaultBlockSize}) {
+      const std::vector<std::string> all = ReadAllLines(bytes, block, 64);
+      std::vector<std::string> expected;
+      for (std::size_t i = 0; i < all.size(); i += 2) expected.push_back(all[i]);
+
+      test::ScratchDir dir;
+      test::WriteFile("in.txt", bytes);
+      TextFile file(block);
+      file.OpenRead("in.txt");
+      std::vector<std::string> firsts;
+      char text[64];
+      while (!file.AtEnd()) {
+        const char* line;
+        std::size_t count;
+        if (file.TakeLineSkipNext(line, count)) {
+          firsts.emplace_back(line, count);
+        } else {
+          firsts.emplace_back(text, file.ReadLine(text, sizeof text));
+          if (!file.AtEnd()) file.SkipLine();
+        }
+      }
+      file.Close();
+      ASSERT_EQ(firsts, expected) << "round " << round << " block " << block;
     }
   }
 }
