@@ -183,22 +183,45 @@ int RunMainJob(const char* path, double datum) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc >= 4 && std::strcmp(argv[1], "--make-dtm") == 0) {
-    bool lf = argc >= 5 && std::strcmp(argv[4], "--lf") == 0;
-    if (dunexa::bench::WriteTerrainDxf(argv[3], std::atol(argv[2]), lf)) return 0;
-    std::perror(argv[3]);
-    return 2;
-  }
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--once") == 0) {
-    return RunMainJobOnce(argv[2], argc == 4 ? std::atof(argv[3]) : 0.0);
-  }
-  if (argc == 2 || argc == 3) return RunMainJob(argv[1], argc == 3 ? std::atof(argv[2]) : 0.0);
+int Usage() {
   std::fprintf(stderr,
                "usage: dunexa-bench --make-dtm FACES PATH [--lf]\n"
                "       dunexa-bench PATH [DATUM]\n"
                "       dunexa-bench --once PATH [DATUM]\n");
   return 2;
+}
+
+// FACES and PATH in that order, with --lf before, between or after them.
+int MakeDtm(int argc, char** argv) {
+  bool lf = false;
+  const char* words[2] = {nullptr, nullptr};
+  int count = 0;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--lf") == 0) {
+      lf = true;
+    } else if (count == 2) {
+      return Usage();
+    } else {
+      words[count++] = argv[i];
+    }
+  }
+  if (count != 2) return Usage();
+  char* rest = nullptr;
+  const long faces = std::strtol(words[0], &rest, 10);
+  if (rest == words[0] || *rest != '\0' || faces < 0) return Usage();
+  if (dunexa::bench::WriteTerrainDxf(words[1], faces, lf)) return 0;
+  std::perror(words[1]);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--make-dtm") == 0) return MakeDtm(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--once") == 0) {
+    if (argc != 3 && argc != 4) return Usage();
+    return RunMainJobOnce(argv[2], argc == 4 ? std::atof(argv[3]) : 0.0);
+  }
+  if (argc == 2 || argc == 3) return RunMainJob(argv[1], argc == 3 ? std::atof(argv[2]) : 0.0);
+  return Usage();
 }
