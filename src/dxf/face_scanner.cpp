@@ -112,33 +112,22 @@ double ReadRealNumberInGeneral(TextFile& file, const std::source_location& where
 
 // Nearly every coordinate is a short plain number alone on its line: it is read in place in the
 // buffer. Anything else, or a line that may go on in the next block, is read the general way.
+// With `skip_next` the line after the number is skipped too, whatever it holds: when both lines
+// are short, their line ends are found at once.
+template <bool skip_next>
 inline double ReadRealNumber(TextFile& file,
                              std::source_location where = std::source_location::current()) {
   const char* const start = file.Cursor();
   const char* line;
   std::size_t length;
   double value;
-  if (static_cast<unsigned char>(*start) > 32 && file.TakeLine(line, length)) {
+  if (static_cast<unsigned char>(*start) > 32 &&
+      (skip_next ? file.TakeLineSkipNext(line, length) : file.TakeLine(line, length))) {
     if (ParseShortRealLine(line, line + length, value)) return value;
     file.Advance(start);
   }
-  return ReadRealNumberInGeneral(file, where);
-}
-
-// A coordinate and the line after it, which is skipped whatever it holds: a short number with a
-// short line after it is read in place, both line ends found at once.
-inline double ReadRealNumberSkipNext(TextFile& file,
-                                     std::source_location where = std::source_location::current()) {
-  const char* const start = file.Cursor();
-  const char* line;
-  std::size_t length;
-  double value;
-  if (static_cast<unsigned char>(*start) > 32 && file.TakeLineSkipNext(line, length)) {
-    if (ParseShortRealLine(line, line + length, value)) return value;
-    file.Advance(start);
-  }
-  value = ReadRealNumber(file, where);
-  file.SkipLine(where);
+  value = ReadRealNumberInGeneral(file, where);
+  if (skip_next) file.SkipLine(where);
   return value;
 }
 
@@ -148,8 +137,8 @@ void ReadCorners(TextFile& file, FaceRecord& face) {
   double* const targets[CoordinateCount] = {&face.P1.X, &face.P1.Y, &face.P1.Z, &face.P2.X,
                                             &face.P2.Y, &face.P2.Z, &face.P3.X, &face.P3.Y,
                                             &face.P3.Z, &face.P4.X, &face.P4.Y, &face.P4.Z};
-  for (int i = 0; i < CoordinateCount - 1; ++i) *targets[i] = ReadRealNumberSkipNext(file);
-  *targets[CoordinateCount - 1] = ReadRealNumber(file);
+  for (int i = 0; i < CoordinateCount - 1; ++i) *targets[i] = ReadRealNumber<true>(file);
+  *targets[CoordinateCount - 1] = ReadRealNumber<false>(file);
 }
 
 // One face, from the line after its "3DFACE" line to its last coordinate. The layer name and the
