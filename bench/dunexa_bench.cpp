@@ -29,7 +29,6 @@
 #include "platform/memory_devices.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
-#include "tallies/report_file.h"
 #include "tallies/tallies.h"
 
 namespace {
@@ -100,8 +99,13 @@ bool SetUpJob(Job& job, const char* path) {
     std::fprintf(stderr, "dunexa-bench: the file must end in .dxf\n");
     return false;
   }
-  job.run.InputName = name;  // no 20-character field here: the path is handed over as it is
-  job.run.ReportName = name.substr(0, name.size() - 4) + ".rep";
+  // The names as the program fills them for the same file typed without its extension, so
+  // that the report is the program's byte for byte.
+  const std::string base = name.substr(0, name.size() - 4);
+  job.run.InputName = dunexa::FileNameField(name);
+  job.run.ReportName = dunexa::FileNameField(base + ".rep");
+  job.run.InputPath = name;
+  job.run.ReportPath = base + ".rep";
   return true;
 }
 
@@ -121,7 +125,7 @@ int RunJobOnce(Job& job, double datum) {
       job.run.LowestZ = job.run.Datum;
       dunexa::ResetTallies(job.tallies);
     }
-    dunexa::WriteReport(job.run, job.tallies);
+    dunexa::WriteRunReport(job.run, job.tallies);
   } catch (const dunexa::RunError& error) {
     std::fprintf(stderr, "dunexa-bench: run-time failure %d at %u:%u\n", error.Code(),
                  static_cast<unsigned>(error.Where().Segment),

@@ -1,30 +1,52 @@
 // The main routine and the order of a run: start-up, questions, passes, report, end.
 #include "driver/program_driver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <source_location>
 
 #include "console/console.h"
 #include "console/prompts.h"
 #include "console/termination_handler.h"
 #include "driver/run_state.h"
 #include "dxf/face_scanner.h"
+#include "geometry/face_measures.h"
+#include "platform/file_lookup.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "tallies/report_file.h"
 #include "tallies/tallies.h"
+#include "tallies/tally_ordering.h"
 
 namespace dunexa {
 
 namespace {
 
-inline constexpr int BaseNameLength = 8;
 inline constexpr double DatumLimit = 1e30;
 inline constexpr unsigned char RuleChar = 0xC4;  // code page 437 horizontal line
 
-std::string Field(std::string text) {
-  text.resize(FileNameFieldLength, ' ');
-  return text;
-}
+// The pass's end of every face: the face is counted, takes its slots, is measured against the
+// datum and added to the tallies. The slots live for one face.
+class PassSink final : public FaceSink {
+ public:
+  PassSink(RunState& run, Tallies& tallies) : run_(run), tallies_(tallies) {}
+  void Face(const FaceRecord& face) override {
+    ++tallies_.FaceCount;
+    const std::int32_t layer_slot = face.HasLayer ? FindOrAddLayer(tallies_, face.LayerName) : 0;
+    const std::int32_t colour_slot = face.HasColour ? FindOrAddColour(tallies_, face.Colour) : 0;
+    const MeasuredFace measured = MeasureFace(face, run_.Datum);
+    if (measured.Lowest.Found) {
+      run_.BelowDatum = true;
+      if (measured.Lowest.Z < run_.LowestZ) run_.LowestZ = measured.Lowest.Z;
+    }
+    AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot);
+  }
+
+ private:
+  RunState& run_;
+  Tallies& tallies_;
+};
 
 }  // namespace
 
@@ -48,18 +70,28 @@ void ShowBanner(Console& console) {
 }
 
 std::string BaseNameOf(std::string_view typed) {
-  std::string base;
-  for (char c : typed) {
-    if (c == '.' || c == ' ' || static_cast<int>(base.size()) == BaseNameLength) break;
-    base.push_back(c);
-  }
-  return base;
+  // A typed extension is dropped: the program always uses its own. The point that starts it is
+  // looked for in the file's own name, after any folder part.
+  const std::size_t blank = typed.find(' ');
+  const std::string_view name = typed.substr(0, blank);
+  const std::size_t folder_end = name.rfind('/');
+  const std::size_t file_start = folder_end == std::string_view::npos ? 0 : folder_end + 1;
+  const std::size_t point = name.find('.', file_start);
+  return std::string(name.substr(0, point));
 }
 
-bool FileExists(std::string_view field) {
-  std::string name = FileNameOf(std::string(field));
-  if (name.empty()) return false;
-  return TextFile::Exists(name);
+bool SetInputFile(RunState& run, std::string_view base) {
+  const std::string input = std::string(base) + ".dxf";
+  const std::optional<std::string> found = FindFileIgnoringCase(input);
+  if (!found) return false;
+  const std::size_t folder_end = base.rfind('/');
+  const std::string_view file_base =
+      folder_end == std::string_view::npos ? base : base.substr(folder_end + 1);
+  run.InputName = FileNameField(input);
+  run.ReportName = FileNameField(std::string(base) + ".rep");
+  run.InputPath = *found;
+  run.ReportPath = SiblingPath(*found, std::string(file_base) + ".rep");
+  return true;
 }
 
 void AskInputFile(Console& console, RunState& run) {
@@ -67,12 +99,7 @@ void AskInputFile(Console& console, RunState& run) {
     GotoColumnRow(console, 1, 5);
     ClearToLineEnd(console);
     WriteText(console, "Input file name (.DXF type): ");
-    std::string base = BaseNameOf(EditName(console));
-    run.InputName = Field(base + ".dxf");
-    if (FileExists(run.InputName)) {
-      run.ReportName = Field(base + ".rep");
-      return;
-    }
+    if (SetInputFile(run, BaseNameOf(EditName(console)))) return;
   }
 }
 
@@ -89,9 +116,16 @@ void RunPass(Console& console, RunState& run, Tallies& tallies) {
   WriteText(console, "COMPUTING");
   PresentScreen(console);
   run.BelowDatum = false;
-  run.DataFile.OpenRead(FileNameOf(run.InputName));
-  ScanFaces(run, tallies);
+  run.DataFile.OpenRead(run.InputPath);
+  run.DataBytes.Start(run.DataFile);
+  PassSink sink(run, tallies);
+  ScanFaces(run.DataBytes, sink);
+  run.DataBytes.Stop();
   run.DataFile.Close();
+  // A figure that does not fit a real is no figure: the run ends rather than report it.
+  if (!ReportFiguresAreFinite(tallies)) {
+    throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
+  }
   GotoColumnRow(console, 36, 25);
   ClearToLineEnd(console);
 }
@@ -113,14 +147,21 @@ void CorrectDatum(Console& console, RunState& run, Tallies& tallies) {
   run.LowestZ = ProposedDatum(run.LowestZ);
   GotoColumnRow(console, 1, 21);
   ClearToLineEnd(console);
+  // A corner far below the usual range may propose a datum below it: the range then reaches
+  // down to the proposal, so that there is always an answer to give.
   run.Datum = PromptReal(console, "Input the NEW minimum Z to compute volume", run.LowestZ,
-                         -DatumLimit, run.LowestZ, true);
+                         std::min(-DatumLimit, run.LowestZ), run.LowestZ, true);
   run.LowestZ = run.Datum;
   ResetTallies(tallies);
 }
 
+void WriteRunReport(RunState& run, Tallies& tallies) {
+  SortTallies(tallies);
+  WriteReport(run.DataFile, run.ReportPath, ReportHeader{run.InputName, run.Datum}, tallies);
+}
+
 void FinishRun(Console& console, RunState& run, Tallies& tallies) {
-  WriteReport(run, tallies);
+  WriteRunReport(run, tallies);
   GotoColumnRow(console, 1, 25);
   ClearToLineEnd(console);
   GotoColumnRow(console, 14, 24);

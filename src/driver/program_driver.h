@@ -23,10 +23,15 @@ void AskInputFile(Console& console, RunState& run);
 void AskDatum(Console& console, RunState& run);
 void RunPass(Console& console, RunState& run, Tallies& tallies);
 void CorrectDatum(Console& console, RunState& run, Tallies& tallies);
+// Orders the tables and writes the report of the last pass.
+void WriteRunReport(RunState& run, Tallies& tallies);
 void FinishRun(Console& console, RunState& run, Tallies& tallies);
-// The base name taken from the ten characters of the name editor.
+// The base name in the name editor's field: the typed text up to a blank, without the
+// extension of the file's own name.
 std::string BaseNameOf(std::string_view typed);
-bool FileExists(std::string_view field);
+// Looks for the base name's DXF file ignoring letter case; when it is there, sets the names
+// and paths of the input and the report and gives true.
+bool SetInputFile(RunState& run, std::string_view base);
 // The proposal for a new datum after a pass that found LowestZ below the datum.
 double ProposedDatum(double lowest_z);
 

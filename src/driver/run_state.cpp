@@ -3,9 +3,9 @@
 
 namespace dunexa {
 
-std::string FileNameOf(const std::string& field) {
-  std::size_t end = field.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
+std::string FileNameField(std::string name) {
+  if (name.size() < FileNameFieldLength) name.resize(FileNameFieldLength, ' ');
+  return name;
 }
 
 }  // namespace dunexa

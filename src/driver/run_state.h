@@ -1,28 +1,38 @@
 // The run state: the datum, the lowest corner found below it, the below-datum flag, the two
-// file-name fields and the one text file. Created once at start-up and passed by reference.
+// file names as they are shown and as they are opened, and the one text file with the DXF
+// reader's bytes. Created once at start-up and passed by reference.
 #pragma once
 
 #include <string>
 
+#include "dxf/byte_source.h"
 #include "platform/text_file.h"
 
 namespace dunexa {
 
-inline constexpr int FileNameFieldLength = 20;
+// The file-name fields are at least this wide, padded with blanks, and wider for a longer name.
+inline constexpr std::size_t FileNameFieldLength = 20;
 
 struct RunState {
   double Datum = 0.0;       // the user's "minimum Z to compute volume"
-  double LowestZ = 0.0;     // lowered by the face measures to the lowest corner below Datum
-  bool BelowDatum = false;  // set by the face measures when a corner lies below Datum
-  std::string InputName = std::string(FileNameFieldLength, ' ');   // base + ".dxf", blanks to 20
-  std::string ReportName = std::string(FileNameFieldLength, ' ');  // base + ".rep", blanks to 20
+  double LowestZ = 0.0;     // lowered by each pass to the lowest corner below Datum
+  bool BelowDatum = false;  // set by a pass that found a corner below Datum
+  // The names as the screen and the report show them: the typed base name with ".dxf" and
+  // ".rep", padded with blanks to at least 20 characters.
+  std::string InputName = std::string(FileNameFieldLength, ' ');
+  std::string ReportName = std::string(FileNameFieldLength, ' ');
+  // The names handed to the file system: the input as it was found on disk, the report beside
+  // it under the typed base name.
+  std::string InputPath;
+  std::string ReportPath;
   TextFile DataFile;
+  ByteSource DataBytes;
 
   RunState() = default;
-  explicit RunState(std::size_t block_size) : DataFile(block_size) {}
+  explicit RunState(std::size_t block_size) : DataBytes(block_size) {}
 };
 
-// A name field without its trailing blanks: the name handed to the file system.
-std::string FileNameOf(const std::string& field);
+// A name padded with blanks to the width of a file-name field.
+std::string FileNameField(std::string name);
 
 }  // namespace dunexa

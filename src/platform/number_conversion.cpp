@@ -19,11 +19,6 @@ int HexValue(char c) {
   return -1;
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 }  // namespace
 
 bool ParseInteger(std::string_view text, std::int32_t& value) {
@@ -97,12 +92,12 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value) {
   // rounded value, the same one the general conversion below gives.
   const std::size_t int_digits = int_end - int_begin;
   const std::size_t frac_digits = frac_end - frac_begin;
-  if (!has_exponent && int_digits + frac_digits <= 19 && frac_digits <= 22) {
+  if (!has_exponent && int_digits + frac_digits <= 19 && frac_digits <= MaxExactDecimals) {
     std::uint64_t mantissa = 0;
     for (std::size_t k = int_begin; k < int_end; ++k) mantissa = mantissa * 10 + (text[k] - '0');
     for (std::size_t k = frac_begin; k < frac_end; ++k) mantissa = mantissa * 10 + (text[k] - '0');
-    if (mantissa <= (1ull << 53)) {
-      double magnitude = static_cast<double>(mantissa) / ExactPowersOfTen[frac_digits];
+    if (mantissa <= MaxExactMantissa) {
+      const double magnitude = ExactDecimal(mantissa, static_cast<int>(frac_digits));
       value = negative ? -magnitude : magnitude;
       return true;
     }

@@ -29,6 +29,7 @@ inline constexpr int DriveNotReady = 152;
 inline constexpr int DeviceWriteFault = 160;
 inline constexpr int DeviceReadFault = 161;
 inline constexpr int HardwareFailure = 162;
+inline constexpr int FloatingPointOverflow = 205;
 }  // namespace ErrorCode
 
 // What a file operation was doing when errno came back, for the mapping below.

@@ -1,17 +1,17 @@
-// Writes the report of the run: the header with the input name, the datum and the totals, then
-// the layer table and the colour table, each only when it has two or more slots, in CR LF lines
-// through the run's one text file. Number fields widen rather than being cut.
-// A report that fails part-way is discarded, so that no partial report is left beside the input.
-// Not doing: any check of the figures; a failure of the file is the text file's RunError.
+// The report of the run: the header with the input name, the datum and the totals, then the
+// layer table and the colour table, each only when it has two or more slots, in CR LF lines.
+// Number fields widen rather than being cut. A report that fails part-way is discarded, so that
+// no partial report is left beside the input.
+// Not doing: any change to the tallies; a failure of the file is the text file's RunError.
 #include "tallies/report_file.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
 #include "platform/number_conversion.h"
+#include "platform/text_file.h"
 #include "tallies/tallies.h"
-#include "tallies/tally_ordering.h"
 
 namespace dunexa {
 
@@ -61,6 +61,8 @@ constexpr double SmallestRatioBase = 0.00001;
 
 std::string Real(double value) { return FormatFixed(value, RealWidth, RealDecimals); }
 
+bool ShowsRatio(double horiz) { return !(horiz < SmallestRatioBase); }
+
 // Items 3 to 11 of a table row: the sums, the ratio field and the face count.
 void AppendSums(std::string& line, double horiz, double oblique, double volume,
                 std::int32_t faces) {
@@ -68,7 +70,7 @@ void AppendSums(std::string& line, double horiz, double oblique, double volume,
   line += Gap;
   line += Real(oblique);
   line += Gap;
-  if (horiz < SmallestRatioBase) {
+  if (!ShowsRatio(horiz)) {
     line += NoRatio;
   } else {
     line += FormatFixed(oblique / horiz, RatioWidth, RatioDecimals);
@@ -79,77 +81,110 @@ void AppendSums(std::string& line, double horiz, double oblique, double volume,
   line += FormatInteger(faces, FacesWidth);
 }
 
-void WriteLabelled(TextFile& file, std::string_view label, const std::string& field) {
-  std::string line(label);
-  line += field;
-  file.WriteLine(line);
+void AppendLine(std::string& text, std::string_view line) {
+  text += line;
+  text += "\r\n";
 }
 
-void WriteHeader(TextFile& file, const RunState& run, const Tallies& tallies) {
-  file.WriteLine(TitleLine);
-  file.WriteLine(ContactLine);
-  file.WriteLine("");
-  file.WriteLine(HeadingLine);
-  file.WriteLine("");
-  WriteLabelled(file, InputNameLabel, run.InputName);
-  file.WriteLine("");
-  WriteLabelled(file, FaceCountLabel, FormatInteger(tallies.FaceCount, CountWidth));
-  WriteLabelled(file, DatumLabel, Real(run.Datum));
-  WriteLabelled(file, VolumeLabel, Real(tallies.TotalVolume));
-  WriteLabelled(file, HorizLabel, Real(tallies.TotalHorizArea));
-  WriteLabelled(file, ObliqueLabel, Real(tallies.TotalObliqueArea));
-  file.WriteLine("");
-  WriteLabelled(file, LayerCountLabel, FormatInteger(tallies.LayerCount, CountWidth));
-  WriteLabelled(file, ColourCountLabel, FormatInteger(tallies.ColourCount, CountWidth));
-  file.WriteLine("");
+void AppendLabelled(std::string& text, std::string_view label, std::string_view field) {
+  text += label;
+  AppendLine(text, field);
 }
 
-void WriteLayerSection(TextFile& file, Tallies& tallies) {
-  file.WriteLine(LayerTitle);
-  file.WriteLine(LayerColumns);
-  SortLayersByName(tallies);
+void AppendHeader(std::string& text, const ReportHeader& header, const Tallies& tallies) {
+  AppendLine(text, TitleLine);
+  AppendLine(text, ContactLine);
+  AppendLine(text, "");
+  AppendLine(text, HeadingLine);
+  AppendLine(text, "");
+  AppendLabelled(text, InputNameLabel, header.InputName);
+  AppendLine(text, "");
+  AppendLabelled(text, FaceCountLabel, FormatInteger(tallies.FaceCount, CountWidth));
+  AppendLabelled(text, DatumLabel, Real(header.Datum));
+  AppendLabelled(text, VolumeLabel, Real(tallies.TotalVolume));
+  AppendLabelled(text, HorizLabel, Real(tallies.TotalHorizArea));
+  AppendLabelled(text, ObliqueLabel, Real(tallies.TotalObliqueArea));
+  AppendLine(text, "");
+  AppendLabelled(text, LayerCountLabel, FormatInteger(tallies.LayerCount, CountWidth));
+  AppendLabelled(text, ColourCountLabel, FormatInteger(tallies.ColourCount, CountWidth));
+  AppendLine(text, "");
+}
+
+template <typename Key, int Capacity>
+void AppendSlotSums(std::string& line, const TallyTable<Key, Capacity>& table, std::int32_t slot) {
+  AppendSums(line, table.HorizArea[slot], table.ObliqueArea[slot], table.Volume[slot],
+             table.Faces[slot]);
+}
+
+void AppendLayerSection(std::string& text, const Tallies& tallies) {
+  AppendLine(text, LayerTitle);
+  AppendLine(text, LayerColumns);
   std::string line;
   for (std::int32_t slot = 1; slot <= tallies.LayerCount; ++slot) {
     // The name keeps its own length, so the columns after it shift with it.
-    line.assign(tallies.LayerNames[slot].View());
+    line.assign(tallies.Layers.Keys[slot].View());
     line += AfterLayerName;
-    AppendSums(line, tallies.Layers.HorizArea[slot], tallies.Layers.ObliqueArea[slot],
-               tallies.Layers.Volume[slot], tallies.Layers.Faces[slot]);
-    file.WriteLine(line);
+    AppendSlotSums(line, tallies.Layers, slot);
+    AppendLine(text, line);
   }
-  file.WriteLine("");
+  AppendLine(text, "");
 }
 
-void WriteColourSection(TextFile& file, Tallies& tallies) {
-  file.WriteLine(ColourTitle);
-  file.WriteLine(ColourColumns);
-  SortColoursByNumber(tallies);
+void AppendColourSection(std::string& text, const Tallies& tallies) {
+  AppendLine(text, ColourTitle);
+  AppendLine(text, ColourColumns);
   std::string line;
   for (std::int32_t slot = 1; slot <= tallies.ColourCount; ++slot) {
-    line = FormatInteger(tallies.Colours[slot], ColourWidth);
+    line = FormatInteger(tallies.Colours.Keys[slot], ColourWidth);
     line += AfterColour;
-    AppendSums(line, tallies.ColourSums.HorizArea[slot], tallies.ColourSums.ObliqueArea[slot],
-               tallies.ColourSums.Volume[slot], tallies.ColourSums.Faces[slot]);
-    file.WriteLine(line);
+    AppendSlotSums(line, tallies.Colours, slot);
+    AppendLine(text, line);
   }
-  file.WriteLine("");
+  AppendLine(text, "");
+}
+
+template <typename Key, int Capacity>
+bool SlotsAreFinite(const TallyTable<Key, Capacity>& table, std::int32_t count) {
+  for (std::int32_t slot = 1; slot <= count; ++slot) {
+    const double horiz = table.HorizArea[slot];
+    const double oblique = table.ObliqueArea[slot];
+    if (!std::isfinite(horiz) || !std::isfinite(oblique) || !std::isfinite(table.Volume[slot])) {
+      return false;
+    }
+    if (ShowsRatio(horiz) && !std::isfinite(oblique / horiz)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void WriteReport(RunState& run, Tallies& tallies) {
-  TextFile& file = run.DataFile;
-  file.Create(FileNameOf(run.ReportName));
+std::string ReportText(const ReportHeader& header, const Tallies& tallies) {
+  std::string text;
+  AppendHeader(text, header, tallies);
+  if (tallies.LayerCount > 1) AppendLayerSection(text, tallies);
+  if (tallies.ColourCount > 1) AppendColourSection(text, tallies);
+  return text;
+}
+
+void WriteReport(TextFile& file, std::string_view path, const ReportHeader& header,
+                 const Tallies& tallies) {
+  const std::string text = ReportText(header, tallies);
+  file.Create(path);
   try {
-    WriteHeader(file, run, tallies);
-    if (tallies.LayerCount > 1) WriteLayerSection(file, tallies);
-    if (tallies.ColourCount > 1) WriteColourSection(file, tallies);
+    file.Write(text);
     file.Close();
   } catch (...) {
     // A report cut short still looks like one, its totals at the top: none of it may stay.
     file.Discard();
     throw;
   }
+}
+
+bool ReportFiguresAreFinite(const Tallies& tallies) {
+  return std::isfinite(tallies.TotalVolume) && std::isfinite(tallies.TotalHorizArea) &&
+         std::isfinite(tallies.TotalObliqueArea) &&
+         SlotsAreFinite(tallies.Layers, tallies.LayerCount) &&
+         SlotsAreFinite(tallies.Colours, tallies.ColourCount);
 }
 
 }  // namespace dunexa

@@ -1,15 +1,31 @@
-// Writes the report of the run through the run's text file: header, totals, the layer table
-// and the colour table, in CR LF lines.
+// The report of the run: the header with the input name, the datum and the totals, then the
+// layer table and the colour table, in CR LF lines, written through the run's text file.
+// Not doing: ordering the tables (the driver sorts them first) or changing any figure.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace dunexa {
 
-struct RunState;
 struct Tallies;
+class TextFile;
 
-// Creates the file named by run.ReportName (replacing one of that name), writes the report and
-// closes it. A failure while creating, writing or closing is a RunError; after a failure while
-// writing or closing, nothing of the report is left.
-void WriteReport(RunState& run, Tallies& tallies);
+// What the report says of the run besides the tallies.
+struct ReportHeader {
+  std::string_view InputName;  // the input-name field as the program fills it
+  double Datum = 0.0;          // the datum of the last pass
+};
+
+// The report's bytes.
+std::string ReportText(const ReportHeader& header, const Tallies& tallies);
+// Creates the file at `path` (replacing one of that name), writes the report and closes it. A
+// failure while creating, writing or closing is a RunError; after a failure while writing or
+// closing, nothing of the report is left.
+void WriteReport(TextFile& file, std::string_view path, const ReportHeader& header,
+                 const Tallies& tallies);
+// True when every figure the report would print is a finite number: the totals, every slot's
+// sums, and the ratio of oblique to plan area where it is shown.
+bool ReportFiguresAreFinite(const Tallies& tallies);
 
 }  // namespace dunexa

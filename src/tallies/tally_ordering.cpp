@@ -1,6 +1,6 @@
 // Orders the slots in use of the layer and colour tables by their keys with a straight
 // insertion sort: stable, in place, one set-aside slot, each slot moving with all its sums;
-// the look-up aids follow the slots.
+// the tallies' look-up aids are set up anew for the moved slots.
 #include "tallies/tally_ordering.h"
 
 #include <cstring>
@@ -24,42 +24,46 @@ bool NameLess(const LayerText& a, const LayerText& b) {
 
 bool NumberLess(std::int32_t a, std::int32_t b) { return a < b; }
 
-template <typename Key, std::size_t KeySlots, int Capacity, typename Less>
-void InsertionSort(std::array<Key, KeySlots>& keys, TallyColumns<Capacity>& sums,
-                   std::int32_t count, Less less) {
+template <typename Key, int Capacity, typename Less>
+void InsertionSort(TallyTable<Key, Capacity>& table, std::int32_t count, Less less) {
   for (std::int32_t i = 2; i <= count; ++i) {
-    const Key key = keys[i];
-    const double horiz = sums.HorizArea[i];
-    const double oblique = sums.ObliqueArea[i];
-    const double volume = sums.Volume[i];
-    const std::int32_t faces = sums.Faces[i];
+    const Key key = table.Keys[i];
+    const double horiz = table.HorizArea[i];
+    const double oblique = table.ObliqueArea[i];
+    const double volume = table.Volume[i];
+    const std::int32_t faces = table.Faces[i];
     std::int32_t j = i - 1;
-    while (j >= 1 && less(key, keys[j])) {
-      keys[j + 1] = keys[j];
-      sums.HorizArea[j + 1] = sums.HorizArea[j];
-      sums.ObliqueArea[j + 1] = sums.ObliqueArea[j];
-      sums.Volume[j + 1] = sums.Volume[j];
-      sums.Faces[j + 1] = sums.Faces[j];
+    while (j >= 1 && less(key, table.Keys[j])) {
+      table.Keys[j + 1] = table.Keys[j];
+      table.HorizArea[j + 1] = table.HorizArea[j];
+      table.ObliqueArea[j + 1] = table.ObliqueArea[j];
+      table.Volume[j + 1] = table.Volume[j];
+      table.Faces[j + 1] = table.Faces[j];
       --j;
     }
-    keys[j + 1] = key;
-    sums.HorizArea[j + 1] = horiz;
-    sums.ObliqueArea[j + 1] = oblique;
-    sums.Volume[j + 1] = volume;
-    sums.Faces[j + 1] = faces;
+    table.Keys[j + 1] = key;
+    table.HorizArea[j + 1] = horiz;
+    table.ObliqueArea[j + 1] = oblique;
+    table.Volume[j + 1] = volume;
+    table.Faces[j + 1] = faces;
   }
 }
 
 }  // namespace
 
 void SortLayersByName(Tallies& tallies) {
-  InsertionSort(tallies.LayerNames, tallies.Layers, tallies.LayerCount, NameLess);
+  InsertionSort(tallies.Layers, tallies.LayerCount, NameLess);
   IndexTallies(tallies);
 }
 
 void SortColoursByNumber(Tallies& tallies) {
-  InsertionSort(tallies.Colours, tallies.ColourSums, tallies.ColourCount, NumberLess);
+  InsertionSort(tallies.Colours, tallies.ColourCount, NumberLess);
   IndexTallies(tallies);
+}
+
+void SortTallies(Tallies& tallies) {
+  SortLayersByName(tallies);
+  SortColoursByNumber(tallies);
 }
 
 }  // namespace dunexa

@@ -1,0 +1,144 @@
+// The DXF reader's bytes: blocks from the text file, the reading rules of line ends and Ctrl-Z,
+// and what must be copied or gathered when it crosses a block.
+#include "dxf/byte_source.h"
+
+#include <algorithm>
+
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+
+namespace dunexa {
+
+ByteSource::ByteSource(std::size_t block_size)
+    : block_size_(std::max<std::size_t>(block_size, 1)),
+      buffer_(new char[FrontPadding + Carry + block_size_ + Padding]()),
+      copy_(new char[FrontPadding + CopyCapacity + Padding]()) {
+  Stop();
+}
+
+void ByteSource::Start(TextFile& file) {
+  file_ = &file;
+  end_seen_ = false;
+  bytes_read_ = 0;
+  pos_ = end_ = Block();
+  *end_ = '\n';
+}
+
+void ByteSource::Stop() {
+  file_ = nullptr;
+  end_seen_ = true;
+  pos_ = end_ = Block();
+  *end_ = '\n';
+}
+
+std::size_t ByteSource::ReadNextBlock(const std::source_location& where) {
+  const std::size_t n = file_->ReadBlock(Block(), block_size_, where);
+  bytes_read_ += n;
+  end_ = Block() + n;
+  if (n == 0) {
+    end_seen_ = true;
+    // Fewer bytes than the file held at the start of the pass: it was cut while it was read.
+    if (bytes_read_ < file_->SizeAtOpen()) throw RunError(ErrorCode::DiskReadError, where);
+  } else if (void* z = std::memchr(Block(), CtrlZ, n)) {
+    // Nothing after a Ctrl-Z is ever read: the block ends there and no further block is read.
+    end_ = static_cast<char*>(z);
+    end_seen_ = true;
+  }
+  *end_ = '\n';
+  return static_cast<std::size_t>(end_ - Block());
+}
+
+bool ByteSource::Refill(const std::source_location& where) {
+  if (end_seen_) return false;
+  pos_ = Block();
+  return ReadNextBlock(where) != 0;
+}
+
+ByteRun ByteSource::CopyLine(std::source_location where) {
+  char* const out = copy_.get() + FrontPadding;
+  std::size_t kept = 0;
+  bool cut = false;
+  for (;;) {
+    if (pos_ == end_ && !Refill(where)) break;
+    char* p = FindLineEnd(pos_);
+    const std::size_t length = static_cast<std::size_t>(p - pos_);
+    const std::size_t take = std::min(length, CopyCapacity - kept);
+    std::memcpy(out + kept, pos_, take);
+    kept += take;
+    for (const char* q = pos_ + take; !cut && q < p; ++q) cut = *q != ' ';
+    if (p == end_) {
+      pos_ = end_;
+      continue;
+    }
+    // CR, CR LF or LF ends the line.
+    const char ending = *p;
+    pos_ = p + 1;
+    if (ending == '\r') {
+      if (pos_ == end_) Refill(where);
+      if (pos_ < end_ && *pos_ == '\n') ++pos_;
+    }
+    break;
+  }
+  out[kept] = '\n';
+  return ByteRun{out, kept, cut};
+}
+
+bool ByteSource::Gather(std::size_t count, const std::source_location& where) {
+  while (static_cast<std::size_t>(end_ - pos_) < count) {
+    if (end_seen_) return false;
+    // The bytes left go just before the block, the next block after them.
+    const std::size_t left = static_cast<std::size_t>(end_ - pos_);
+    char* const start = Block() - left;
+    std::memmove(start, pos_, left);
+    pos_ = start;
+    ReadNextBlock(where);
+  }
+  return true;
+}
+
+const char* ByteSource::Take(std::size_t count, std::source_location where) {
+  if (!Gather(count, where)) {
+    pos_ = end_;
+    return nullptr;
+  }
+  const char* bytes = pos_;
+  pos_ += count;
+  return bytes;
+}
+
+bool ByteSource::StartsWith(std::string_view bytes, std::source_location where) {
+  return Gather(bytes.size(), where) && std::memcmp(pos_, bytes.data(), bytes.size()) == 0;
+}
+
+bool ByteSource::TakeString(ByteRun& text, std::source_location where) {
+  if (pos_ < end_) {
+    if (const void* nul = std::memchr(pos_, '\0', static_cast<std::size_t>(end_ - pos_))) {
+      const char* const at = static_cast<const char*>(nul);
+      text = ByteRun{pos_, static_cast<std::size_t>(at - pos_), false};
+      pos_ = const_cast<char*>(at) + 1;
+      return true;
+    }
+  }
+  char* const out = copy_.get() + FrontPadding;
+  std::size_t kept = 0;
+  bool cut = false;
+  for (;;) {
+    if (pos_ == end_ && !Refill(where)) return false;
+    const void* nul = std::memchr(pos_, '\0', static_cast<std::size_t>(end_ - pos_));
+    char* const stop = nul != nullptr ? static_cast<char*>(const_cast<void*>(nul)) : end_;
+    const std::size_t take = std::min(static_cast<std::size_t>(stop - pos_), CopyCapacity - kept);
+    std::memcpy(out + kept, pos_, take);
+    kept += take;
+    for (const char* q = pos_ + take; !cut && q < stop; ++q) cut = *q != ' ';
+    if (nul == nullptr) {
+      pos_ = end_;
+      continue;
+    }
+    pos_ = stop + 1;
+    out[kept] = '\n';
+    text = ByteRun{out, kept, cut};
+    return true;
+  }
+}
+
+}  // namespace dunexa

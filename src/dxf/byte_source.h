@@ -1,0 +1,285 @@
+// The DXF reader's bytes: owns the block read from the text file and the padding around it, and
+// makes every in-place read of the reader (line ends, a code line with its value line, short
+// numbers, fixed-size binary values), copying only what crosses a block boundary.
+// A line ends at CR, CR LF or LF; a Ctrl-Z byte (26) or the physical end is the end of the file.
+// A pass that reaches the physical end having read fewer bytes than the file held when it was
+// opened has read a file cut while it was read: a RunError with error number 100.
+// Not doing: group codes, values or entities (the pair readers and the scanner above do that).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <source_location>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/number_conversion.h"
+
+namespace dunexa {
+
+class TextFile;
+
+inline constexpr unsigned char CtrlZ = 26;
+
+// A run of bytes handed out by the byte source: in place in its block, or copied into its own
+// line buffer. Valid until the next call on the byte source.
+struct ByteRun {
+  const char* Text = nullptr;
+  std::size_t Length = 0;
+  // The bytes went on past the ones kept, and not only with blanks.
+  bool Cut = false;
+  std::string_view View() const { return {Text, Length}; }
+};
+
+class ByteSource {
+ public:
+  static constexpr std::size_t DefaultBlockSize = 64 * 1024;
+  // A line or a string that must be copied keeps at most this many bytes.
+  static constexpr std::size_t CopyCapacity = 4096;
+  // Take and StartsWith handle at most this many bytes.
+  static constexpr std::size_t MaxTake = 32;
+
+  // The block size is the size of every read; tests use tiny ones.
+  explicit ByteSource(std::size_t block_size = DefaultBlockSize);
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // Reads `file`, open for reading at its start, from its start.
+  void Start(TextFile& file);
+  // Forgets the file; nothing is read any more.
+  void Stop();
+
+  bool AtEnd(std::source_location where = std::source_location::current()) {
+    return pos_ < end_ ? false : !Refill(where);
+  }
+
+  // Text. The next line in place, when it lies whole in the block with its line end: gives
+  // true and moves past the line end; gives false and moves nothing otherwise.
+  bool TakeLine(ByteRun& line) {
+    char* p = FindLineEnd(pos_);
+    if (p + 1 >= end_) return false;
+    line = ByteRun{pos_, static_cast<std::size_t>(p - pos_), false};
+    pos_ = PastLineEnd(p);
+    return true;
+  }
+  // The next two lines in place, when both are short and lie whole in the block: a group-code
+  // line and its value line are found in one look. Gives false and moves nothing otherwise.
+  bool TakeTwoLines(ByteRun& first, ByteRun& second) {
+#ifdef __SSE2__
+    return TakeTwoLinesInWindow(first, second);
+#else
+    return TakeTwoLinesPlain(first, second);
+#endif
+  }
+  // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
+  // rest of the line is skipped. At the end of the file it is an empty line.
+  ByteRun CopyLine(std::source_location where = std::source_location::current());
+  // Back to the start of a line that the last take handed out.
+  void Rewind(const char* line_start) { pos_ = const_cast<char*>(line_start); }
+
+  // Binary. The next `count` bytes (at most MaxTake) in place, gathered across blocks when
+  // needed; the position moves past them. Null when the file ends first.
+  const char* Take(std::size_t count, std::source_location where = std::source_location::current());
+  // The bytes up to the next NUL, which is passed over; at most CopyCapacity bytes are kept.
+  // False when the file ends before the NUL.
+  bool TakeString(ByteRun& text, std::source_location where = std::source_location::current());
+  // True when the next bytes (at most MaxTake) are `bytes`; moves nothing.
+  bool StartsWith(std::string_view bytes,
+                  std::source_location where = std::source_location::current());
+
+  // The in-place searches, each with its plain reference, public for the tests that hold them
+  // to each other. Both take a position in the block, where the LF after the valid bytes stops
+  // every search.
+  static char* FindLineEndPlain(char* p) {
+    while (*p != '\r' && *p != '\n') ++p;
+    return p;
+  }
+  static char* FindLineEnd(char* p) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: the padding after the block's LF keeps every load inside it.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
+#else
+    return FindLineEndPlain(p);
+#endif
+  }
+  bool TakeTwoLinesPlain(ByteRun& first, ByteRun& second) {
+    char* p = FindLineEndPlain(pos_);
+    if (p + 1 >= end_) return false;
+    char* next = PastLineEnd(p);
+    char* q = FindLineEndPlain(next);
+    if (q + 1 >= end_) return false;
+    first = ByteRun{pos_, static_cast<std::size_t>(p - pos_), false};
+    second = ByteRun{next, static_cast<std::size_t>(q - next), false};
+    pos_ = PastLineEnd(q);
+    return true;
+  }
+#ifdef __SSE2__
+  bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {
+    // Both line ends are found in one window of 32 bytes: the padding keeps its loads inside the
+    // buffer, and an end is only taken when it lies before the block's closing LF.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_ + 16));
+    const std::uint32_t crs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+    const std::uint32_t lfs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf))) << 16;
+    // A CR LF pair is one line end: the bit of its LF is dropped.
+    const std::uint32_t pairs = crs & (lfs >> 1);
+    const std::uint32_t ends = (crs | lfs) & ~(pairs << 1);
+    if (ends == 0) return false;
+    const int end1 = __builtin_ctz(ends);
+    const std::uint32_t rest = ends & (ends - 1);
+    if (rest == 0) return false;
+    const int end2 = __builtin_ctz(rest);
+    // The byte after the second end must be valid and inside the window: a CR may be followed
+    // by its LF.
+    if (end2 >= 31 || pos_ + end2 + 1 >= end_) return false;
+    const int start2 = end1 + 1 + static_cast<int>((pairs >> end1) & 1);
+    first = ByteRun{pos_, static_cast<std::size_t>(end1), false};
+    second = ByteRun{pos_ + start2, static_cast<std::size_t>(end2 - start2), false};
+    pos_ += end2 + 1 + static_cast<int>((pairs >> end2) & 1);
+    return true;
+  }
+#endif
+
+ private:
+  // The buffer: 16 readable bytes before everything, room before the block for the bytes a Take
+  // gathers across blocks, the block, and after its valid bytes an LF that ends every search
+  // and the padding that keeps the wide loads inside the buffer.
+  static constexpr std::size_t FrontPadding = 16;
+  static constexpr std::size_t Carry = MaxTake;
+  static constexpr std::size_t Padding = 64;
+  char* Block() const { return buffer_.get() + FrontPadding + Carry; }
+
+  // The position after the line end at p, which must not be the last valid byte (a CR there may
+  // have its LF in the next block).
+  static char* PastLineEnd(char* p) { return p + 1 + (p[0] == '\r' && p[1] == '\n'); }
+
+  // Reads the next block into the block's place; gives its count of valid bytes (0 at the end of
+  // the file) and sets the end. The position is the caller's to set.
+  std::size_t ReadNextBlock(const std::source_location& where);
+  bool Refill(const std::source_location& where);
+  // At least `count` bytes from the position on, gathered before the block when they cross it.
+  bool Gather(std::size_t count, const std::source_location& where);
+
+  std::size_t block_size_;
+  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> copy_;  // 16 readable bytes, then the copied line or string
+  TextFile* file_ = nullptr;
+  bool end_seen_ = true;  // the physical end or a Ctrl-Z has been reached by a read
+  std::uint64_t bytes_read_ = 0;
+  char* pos_ = nullptr;  // the next byte
+  char* end_ = nullptr;  // the end of the valid bytes (a Ctrl-Z cuts it short)
+};
+
+// The short form of a real that fills a line, read in place: [begin, end) is an optional sign,
+// then at most fifteen bytes of digits with optionally one point among or around them, at least
+// one digit in all. Gives false for any other text (an exponent, more digits, a blank, a stray
+// byte): the caller then takes the general way. On success `value` holds exactly what ParseReal
+// gives for the same text. The 16 bytes before `end` must be readable, as they are for every
+// run a ByteSource hands out; what they hold before `begin` does not matter.
+inline bool ParseShortRealPlain(const char* begin, const char* end, double& value) {
+  const bool negative = begin < end && *begin == '-';
+  begin += begin < end && (*begin == '-' || *begin == '+');
+  if (end - begin <= 0 || end - begin > 15) return false;
+  std::uint64_t mantissa = 0;
+  int decimals = 0;
+  int digits = 0;
+  bool point = false;
+  for (const char* q = begin; q < end; ++q) {
+    const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+      ++digits;
+      decimals += point;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  // At most fifteen digits make a mantissa below 2^53.
+  const double magnitude = ExactDecimal(mantissa, decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+#ifdef __SSE2__
+namespace short_real {
+// Byte masks by sliding window: the 16 bytes loaded at MaskWindow + n have their last n bytes
+// set, those at MaskWindow + 16 - n all but their first n.
+alignas(16) inline constexpr unsigned char MaskWindow[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+}  // namespace short_real
+
+// ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers.
+inline bool ParseShortRealWide(const char* begin, const char* end, double& value) {
+  const bool negative = begin < end && *begin == '-';
+  begin += begin < end && (*begin == '-' || *begin == '+');
+  const std::ptrdiff_t length = end - begin;
+  if (length <= 0 || length > 15) return false;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned digit_mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
+  const unsigned point_mask =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  const unsigned ours = (0xFFFF0000u >> length) & 0xFFFFu;
+  const unsigned points = point_mask & ours;
+  // Only digits and points, at most one point, at least one digit.
+  if ((ours & ~(digit_mask | point_mask)) != 0 || (points & (points - 1)) != 0 ||
+      (digit_mask & ours) == 0) {
+    return false;
+  }
+  // The digits before the point move one place on to close its gap; the bytes before the number
+  // are cleared.
+  const int point = points != 0 ? __builtin_ctz(points) : -1;
+  const int decimals = points != 0 ? 15 - point : 0;
+  const __m128i digits = _mm_and_si128(
+      offset, _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + length)));
+  const __m128i stay =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + 15 - point));
+  const __m128i packed =
+      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
+  // Sixteen digits to one integer: pairs, groups of four, groups of eight, then the two halves.
+  const __m128i pairs = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_and_si128(packed, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+      _mm_srli_epi16(packed, 8));
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
+  const std::uint64_t halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  const std::uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
+  const double magnitude = ExactDecimal(mantissa, decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+#endif
+
+inline bool ParseShortReal(const char* begin, const char* end, double& value) {
+#ifdef __SSE2__
+  return ParseShortRealWide(begin, end, value);
+#else
+  return ParseShortRealPlain(begin, end, value);
+#endif
+}
+
+}  // namespace dunexa

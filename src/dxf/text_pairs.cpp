@@ -1,0 +1,73 @@
+// The general ways of the text pair reader: group codes in any form and numbers that are not
+// short and plain.
+#include "dxf/text_pairs.h"
+
+#include <string_view>
+
+#include "platform/number_conversion.h"
+
+namespace dunexa {
+
+namespace {
+
+// A line is judged as a code on its first six characters.
+constexpr std::size_t CodeLineLength = 6;
+
+// The first run of bytes above 32 on the line, when it is there, is no longer than `limit`,
+// and is known whole (a line copied in part may go on past the bytes kept).
+bool FindNumberRun(const ByteRun& line, std::size_t limit, std::string_view& run) {
+  const char* p = line.Text;
+  const char* const end = p + line.Length;
+  while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
+  const char* const start = p;
+  while (p<end&& static_cast<unsigned char>(*p)> 32) ++p;
+  if (p == start) return false;  // an empty or blank line where a number is due
+  if (p == end && line.Cut) return false;
+  if (static_cast<std::size_t>(p - start) > limit) return false;
+  run = std::string_view(start, static_cast<std::size_t>(p - start));
+  return true;
+}
+
+}  // namespace
+
+bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code) {
+  const std::size_t length = line.Length < CodeLineLength ? line.Length : CodeLineLength;
+  std::size_t start = 0;
+  while (start < length && line.Text[start] == ' ') ++start;
+  if (start == length) return false;
+  // Plain digits, the form of every code a writer puts out, are taken here; any other text
+  // goes to the integer grammar.
+  std::uint32_t digits = 0;
+  std::size_t i = start;
+  unsigned digit;
+  while (i < length && (digit = static_cast<unsigned char>(line.Text[i]) - unsigned{'0'}) < 10) {
+    digits = digits * 10 + digit;
+    ++i;
+  }
+  if (i == length) {
+    code = static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+    return true;
+  }
+  std::int32_t value = 0;
+  if (!ParseInteger(std::string_view(line.Text + start, length - start), value)) return false;
+  code = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  return true;
+}
+
+ValueRead TextPairs::ParseRealValue(const ByteRun& line, double& value) {
+  std::string_view run;
+  if (!FindNumberRun(line, RealRunLimit, run) || !ParseReal(run, /*allow_exponent=*/true, value)) {
+    return ValueRead::Malformed;
+  }
+  return ValueRead::Value;
+}
+
+ValueRead TextPairs::ParseIntegerValue(const ByteRun& line, std::int32_t& value) {
+  std::string_view run;
+  if (!FindNumberRun(line, IntegerRunLimit, run) || !ParseInteger(run, value)) {
+    return ValueRead::Malformed;
+  }
+  return ValueRead::Value;
+}
+
+}  // namespace dunexa
