@@ -19,6 +19,7 @@ ByteSource::ByteSource(std::size_t block_size)
 void ByteSource::Start(TextFile& file) {
   file_ = &file;
   end_seen_ = false;
+  ctrl_z_ends_ = false;
   bytes_read_ = 0;
   pos_ = end_ = Block();
   *end_ = '\n';
@@ -39,13 +40,25 @@ std::size_t ByteSource::ReadNextBlock(const std::source_location& where) {
     end_seen_ = true;
     // Fewer bytes than the file held at the start of the pass: it was cut while it was read.
     if (bytes_read_ < file_->SizeAtOpen()) throw RunError(ErrorCode::DiskReadError, where);
-  } else if (void* z = std::memchr(Block(), CtrlZ, n)) {
-    // Nothing after a Ctrl-Z is ever read: the block ends there and no further block is read.
-    end_ = static_cast<char*>(z);
-    end_seen_ = true;
+  } else if (ctrl_z_ends_) {
+    CutAtCtrlZ(Block());
   }
   *end_ = '\n';
   return static_cast<std::size_t>(end_ - Block());
+}
+
+void ByteSource::CutAtCtrlZ(char* from) {
+  // Nothing after a Ctrl-Z is ever read: the bytes end there and no further block is read.
+  if (void* z = std::memchr(from, CtrlZ, static_cast<std::size_t>(end_ - from))) {
+    end_ = static_cast<char*>(z);
+    *end_ = '\n';
+    end_seen_ = true;
+  }
+}
+
+void ByteSource::EndAtCtrlZ() {
+  ctrl_z_ends_ = true;
+  CutAtCtrlZ(pos_);
 }
 
 bool ByteSource::Refill(const std::source_location& where) {
@@ -104,6 +117,10 @@ const char* ByteSource::Take(std::size_t count, std::source_location where) {
   const char* bytes = pos_;
   pos_ += count;
   return bytes;
+}
+
+const char* ByteSource::Peek(std::size_t count, std::source_location where) {
+  return Gather(count, where) ? pos_ : nullptr;
 }
 
 bool ByteSource::StartsWith(std::string_view bytes, std::source_location where) {

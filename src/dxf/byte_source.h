@@ -1,7 +1,8 @@
 // The DXF reader's bytes: owns the block read from the text file and the padding around it, and
 // makes every in-place read of the reader (line ends, a code line with its value line, short
 // numbers, fixed-size binary values), copying only what crosses a block boundary.
-// A line ends at CR, CR LF or LF; a Ctrl-Z byte (26) or the physical end is the end of the file.
+// A line ends at CR, CR LF or LF; the physical end, and in a text file a Ctrl-Z byte (26), is the
+// end of the file.
 // A pass that reaches the physical end having read fewer bytes than the file held when it was
 // opened has read a file cut while it was read: a RunError with error number 100.
 // Not doing: group codes, values or entities (the pair readers and the scanner above do that).
@@ -42,7 +43,7 @@ class ByteSource {
   // A line or a string that must be copied keeps at most this many bytes.
   static constexpr std::size_t CopyCapacity = 4096;
   // Take and StartsWith handle at most this many bytes.
-  static constexpr std::size_t MaxTake = 32;
+  static constexpr std::size_t MaxTake = 48;
 
   // The block size is the size of every read; tests use tiny ones.
   explicit ByteSource(std::size_t block_size = DefaultBlockSize);
@@ -53,6 +54,9 @@ class ByteSource {
   void Start(TextFile& file);
   // Forgets the file; nothing is read any more.
   void Stop();
+  // From here on a Ctrl-Z byte is the end of the file, as the text form has it; the binary form
+  // holds such bytes in its values, so until this call they are bytes like any other.
+  void EndAtCtrlZ();
 
   bool AtEnd(std::source_location where = std::source_location::current()) {
     return pos_ < end_ ? false : !Refill(where);
@@ -88,6 +92,9 @@ class ByteSource {
   // The bytes up to the next NUL, which is passed over; at most CopyCapacity bytes are kept.
   // False when the file ends before the NUL.
   bool TakeString(ByteRun& text, std::source_location where = std::source_location::current());
+  // The next `count` bytes (at most MaxTake) in place, without moving; null when the file ends
+  // first.
+  const char* Peek(std::size_t count, std::source_location where = std::source_location::current());
   // True when the next bytes (at most MaxTake) are `bytes`; moves nothing.
   bool StartsWith(std::string_view bytes,
                   std::source_location where = std::source_location::current());
@@ -176,6 +183,8 @@ class ByteSource {
   // the file) and sets the end. The position is the caller's to set.
   std::size_t ReadNextBlock(const std::source_location& where);
   bool Refill(const std::source_location& where);
+  // Ends the valid bytes at the first Ctrl-Z from `from` on, when there is one.
+  void CutAtCtrlZ(char* from);
   // At least `count` bytes from the position on, gathered before the block when they cross it.
   bool Gather(std::size_t count, const std::source_location& where);
 
@@ -184,6 +193,7 @@ class ByteSource {
   std::unique_ptr<char[]> copy_;  // 16 readable bytes, then the copied line or string
   TextFile* file_ = nullptr;
   bool end_seen_ = true;  // the physical end or a Ctrl-Z has been reached by a read
+  bool ctrl_z_ends_ = false;
   std::uint64_t bytes_read_ = 0;
   char* pos_ = nullptr;  // the next byte
   char* end_ = nullptr;  // the end of the valid bytes (a Ctrl-Z cuts it short)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <source_location>
 
+#include "dxf/binary_pairs.h"
 #include "dxf/byte_source.h"
 #include "dxf/group_pairs.h"
 #include "dxf/text_pairs.h"
@@ -139,6 +140,10 @@ void ScanFacePairs(Pairs& pairs, FaceSink& sink) {
     std::int16_t code = 0;
     const CodeRead read = pairs.ReadCode(code);
     if (read == CodeRead::End) break;
+    if (read == CodeRead::Cut) {
+      if (face.Open()) Fail(ErrorCode::DiskReadError);
+      break;
+    }
     if (read == CodeRead::NotACode) {
       // Outside a face a stray line is passed over, which brings a damaged entity of another
       // kind back into step; inside a face it means the face is damaged.
@@ -166,6 +171,13 @@ void ScanFacePairs(Pairs& pairs, FaceSink& sink) {
 }  // namespace
 
 void ScanFaces(ByteSource& bytes, FaceSink& sink) {
+  if (bytes.StartsWith(BinaryDxfSentinel)) {
+    bytes.Take(BinaryDxfSentinel.size());
+    BinaryPairs pairs(bytes);
+    ScanFacePairs(pairs, sink);
+    return;
+  }
+  bytes.EndAtCtrlZ();
   TextPairs pairs(bytes);
   ScanFacePairs(pairs, sink);
 }

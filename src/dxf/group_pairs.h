@@ -10,6 +10,7 @@ enum class CodeRead {
   Code,      // a group code; its value comes next
   NotACode,  // a line where a code was due that is not one (text only); it has been passed over
   End,       // the end of the file where a code was due
+  Cut,       // the end of the file inside a code (binary only)
 };
 
 // A value of the current pair.
