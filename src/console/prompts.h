@@ -1,5 +1,5 @@
-// The keyboard filter, the two line editors (a 10-character name and a 20-character number),
-// the numeric prompt with its default and range check, and the alert tone.
+// The keyboard filter, the two fields of the line editor (a 10-character name and a
+// 20-character number), the numeric prompt with its default and range check, and the alert tone.
 #pragma once
 
 #include <string>
