@@ -7,7 +7,9 @@ namespace dunexa {
 
 namespace {
 
-inline constexpr int NameFieldLength = 10;
+// Row 5 from column 30: the field ends in column 79, so the cursor after its last character
+// stays on the row.
+inline constexpr int NameFieldLength = 50;
 
 bool IsNameChar(int key) { return key >= 33 && key <= 122; }
 

@@ -1,4 +1,4 @@
-// The keyboard filter, the two fields of the line editor (a 10-character name and a
+// The keyboard filter, the two fields of the line editor (a 50-character name and a
 // 20-character number), the numeric prompt with its default and range check, and the alert tone.
 #pragma once
 
@@ -18,7 +18,8 @@ inline constexpr int EnterKey = 13;
 // A key with no character becomes one blank; capital letters become lower case.
 int ReadFilteredKey(Console& console);
 void AlertTone(Console& console);
-// Gives the 10-character name: the typed characters followed by blanks; never all blanks.
+// Gives the 50-character name: the typed characters (codes 33 to 122) followed by blanks;
+// never all blanks.
 std::string EditName(Console& console);
 // Gives the accepted characters (0 to 20), commas stored as points.
 std::string EditNumberText(Console& console);
