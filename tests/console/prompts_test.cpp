@@ -89,8 +89,7 @@ TEST(EditNumberText, EchoesAsTypedAndStoresCommasAsPoints) {
     test::MemoryConsole c;
     c.keys.Type(k.keys);
     EXPECT_EQ(EditNumberText(c.console), k.text) << k.keys;
-    std::string row = c.screen.RowText(1);
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), k.shown) << k.keys;
+    EXPECT_EQ(test::Trimmed(c.screen.RowText(1)), k.shown) << k.keys;
   }
 }
 
@@ -150,8 +149,7 @@ TEST(PromptReal, InsistsWithTheToneUntilTheEntryIsANumberInRange) {
     double value = PromptReal(c.console, p, k.default_value, k.low, k.high, k.offer);
     EXPECT_EQ(value, k.value) << k.keys;
     EXPECT_EQ(c.speaker.Tones.size(), 3u * static_cast<unsigned>(k.tones)) << k.keys;
-    std::string row = c.screen.RowText(6);
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), k.row) << k.keys;
+    EXPECT_EQ(test::Trimmed(c.screen.RowText(6)), k.row) << k.keys;
     EXPECT_EQ(c.keys.Left(), 0u) << k.keys;
   }
 }
@@ -164,8 +162,7 @@ TEST(PromptReal, ARefusedEntryIsClearedAndTheCursorGoesBackAfterTheMarker) {
   c.keys.Type("\r");
   double value = PromptReal(c.console, prompt, -4, -1e30, -4, true);
   EXPECT_EQ(value, -4);
-  std::string row = c.screen.RowText(21);
-  EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), prompt + " <     -4.0000>");
+  EXPECT_EQ(test::Trimmed(c.screen.RowText(21)), prompt + " <     -4.0000>");
   EXPECT_EQ(CurrentColumn(c.console), static_cast<int>(prompt.size()) + 17);
 }
 
