@@ -33,6 +33,8 @@ inline constexpr int DriveNotReady = 152;
 inline constexpr int DeviceWriteFault = 160;
 inline constexpr int DeviceReadFault = 161;
 inline constexpr int HardwareFailure = 162;
+// A side, area, volume or sum that is not finite.
+inline constexpr int FloatingPointOverflow = 205;
 }  // namespace ErrorCode
 
 // What a file operation was doing when errno came back, for the mapping below.
