@@ -128,8 +128,8 @@ int RunJobOnce(Job& job, double datum) {
     dunexa::WriteRunReport(job.run, job.tallies);
   } catch (const dunexa::RunError& error) {
     std::fprintf(stderr, "dunexa-bench: run-time failure %d at %u:%u\n", error.Code(),
-                 static_cast<unsigned>(error.Where().Segment),
-                 static_cast<unsigned>(error.Where().Offset));
+                 static_cast<unsigned>(error.Where().SourceFile),
+                 static_cast<unsigned>(error.Where().Line));
     return error.Code();
   }
   return 0;

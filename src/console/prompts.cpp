@@ -1,4 +1,4 @@
-// The keyboard filter, the editors, the numeric prompt and the alert tone.
+// The keyboard filter, the line editor and its two fields, the numeric prompt and the alert tone.
 #include "console/prompts.h"
 
 #include "platform/number_conversion.h"
@@ -7,12 +7,45 @@ namespace dunexa {
 
 namespace {
 
-inline constexpr int NameFieldLength = 10;
-
 bool IsNameChar(int key) { return key >= 33 && key <= 122; }
 
 bool IsRealChar(int key) {
   return key == '+' || key == ',' || key == '-' || key == '.' || (key >= '0' && key <= '9');
+}
+
+char AsTyped(int key) { return static_cast<char>(key); }
+
+char CommaAsPoint(int key) { return key == ',' ? '.' : static_cast<char>(key); }
+
+// What a field takes: which keys, how many, and what an accepted key is stored as.
+struct FieldRules {
+  int MaxLength;
+  bool (*Accepts)(int key);
+  char (*StoredAs)(int key);
+};
+
+constexpr FieldRules NameField{NameFieldLength, &IsNameChar, &AsTyped};
+constexpr FieldRules NumberField{NumberFieldLength, &IsRealChar, &CommaAsPoint};
+
+// The line editor: from the cursor, an accepted key is echoed as typed and stored, backspace
+// erases the last character (never one left of the field), any other key is ignored. Enter
+// ends the field, empty or not, and gives what is stored.
+std::string EditLine(Console& console, const FieldRules& rules) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(rules.MaxLength));
+  for (;;) {
+    const int key = ReadFilteredKey(console);
+    if (key == EnterKey) return text;
+    if (key == BackspaceKey) {
+      if (!text.empty()) {
+        text.pop_back();
+        EraseCharBefore(console);
+      }
+    } else if (rules.Accepts(key) && static_cast<int>(text.size()) < rules.MaxLength) {
+      WriteChar(console, static_cast<char>(key));
+      text.push_back(rules.StoredAs(key));
+    }
+  }
 }
 
 std::string DefaultMarker(double default_value, bool offered) {
@@ -43,48 +76,17 @@ void AlertTone(Console& console) {
 }
 
 std::string EditName(Console& console) {
-  const int start_column = CurrentColumn(console);
-  const int start_row = CurrentRow(console);
   for (;;) {
-    GotoColumnRow(console, start_column, start_row);
-    std::string name(NameFieldLength, ' ');
-    int count = 0;
-    for (;;) {
-      int key = ReadFilteredKey(console);
-      if (key == EnterKey) break;
-      if (key == BackspaceKey) {
-        if (count >= 1) {
-          name[static_cast<std::size_t>(count - 1)] = ' ';
-          --count;
-          EraseCharBefore(console);
-        }
-      } else if (IsNameChar(key) && count < NameFieldLength) {
-        WriteChar(console, static_cast<char>(key));
-        name[static_cast<std::size_t>(count)] = static_cast<char>(key);
-        ++count;
-      }
+    // Enter on an empty field is no answer; the cursor is still at the field's start.
+    std::string name = EditLine(console, NameField);
+    if (!name.empty()) {
+      name.resize(NameFieldLength, ' ');
+      return name;
     }
-    if (name != std::string(NameFieldLength, ' ')) return name;
   }
 }
 
-std::string EditNumberText(Console& console) {
-  std::string text;
-  text.reserve(NumberFieldLength);
-  for (;;) {
-    int key = ReadFilteredKey(console);
-    if (key == EnterKey) return text;
-    if (key == BackspaceKey) {
-      if (!text.empty()) {
-        text.pop_back();
-        EraseCharBefore(console);
-      }
-    } else if (IsRealChar(key) && static_cast<int>(text.size()) < NumberFieldLength) {
-      WriteChar(console, static_cast<char>(key));
-      text.push_back(key == ',' ? '.' : static_cast<char>(key));
-    }
-  }
-}
+std::string EditNumberText(Console& console) { return EditLine(console, NumberField); }
 
 bool InRange(double value, double low, double high) { return low <= value && value <= high; }
 

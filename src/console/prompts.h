@@ -1,5 +1,5 @@
-// The keyboard filter, the two line editors (a 10-character name and a 20-character number),
-// the numeric prompt with its default and range check, and the alert tone.
+// The keyboard filter, the two fields of the line editor (a 50-character name and a
+// 20-character number), the numeric prompt with its default and range check, and the alert tone.
 #pragma once
 
 #include <string>
@@ -9,6 +9,9 @@
 
 namespace dunexa {
 
+// The name field is on row 5 from column 30: it ends in column 79, so the cursor after its last
+// character stays on the row.
+inline constexpr int NameFieldLength = 50;
 inline constexpr int NumberFieldLength = 20;
 inline constexpr int AlertHertz = 390;
 inline constexpr int AlertMilliseconds = 75;
@@ -18,7 +21,8 @@ inline constexpr int EnterKey = 13;
 // A key with no character becomes one blank; capital letters become lower case.
 int ReadFilteredKey(Console& console);
 void AlertTone(Console& console);
-// Gives the 10-character name: the typed characters followed by blanks; never all blanks.
+// Gives the 50-character name: the typed characters (codes 33 to 122) followed by blanks;
+// never all blanks.
 std::string EditName(Console& console);
 // Gives the accepted characters (0 to 20), commas stored as points.
 std::string EditNumberText(Console& console);

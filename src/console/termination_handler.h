@@ -7,7 +7,8 @@ namespace dunexa {
 class ProgramEnd;
 struct Console;
 
-// Registers the handler in the chain of `end`, remembering the one registered before it.
+// Makes the notice the end-of-program handler of `end`; the handler installed before it is kept
+// and runs after it. `console` must outlive the end of the run.
 void InstallTerminationHandler(ProgramEnd& end, Console& console);
 
 }  // namespace dunexa

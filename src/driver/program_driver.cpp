@@ -24,7 +24,6 @@ namespace dunexa {
 namespace {
 
 inline constexpr double DatumLimit = 1e30;
-inline constexpr unsigned char RuleChar = 0xC4;  // code page 437 horizontal line
 
 // The pass's end of every face: the face is counted, takes its slots, is measured against the
 // datum and added to the tallies. The slots live for one face.
@@ -64,7 +63,7 @@ void ShowBanner(Console& console) {
   GotoColumnRow(console, 10, 2);
   WriteText(console, "Computing VOLUME and AREA of DTM from 3DFACEs in DXF files");
   GotoColumnRow(console, 1, 3);
-  for (int i = 0; i < 80; ++i) WriteChar(console, static_cast<char>(RuleChar));
+  for (int i = 0; i < Screen::Columns; ++i) WriteChar(console, static_cast<char>(Screen::RuleChar));
   SetBackground(console, Blue);
   SetTextColour(console, LightCyan);
 }

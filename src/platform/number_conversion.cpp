@@ -152,18 +152,13 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value) {
 }
 
 std::string FormatFixed(double value, int width, int decimals) {
-  char buffer[400];
-  int len = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  if (len < 0) return std::string();
-  std::string text(buffer, static_cast<std::size_t>(len) < sizeof buffer
-                               ? static_cast<std::size_t>(len)
-                               : sizeof buffer - 1);
-  if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos &&
-      text.find_first_of("0") != std::string::npos) {
-    text.erase(0, 1);
-  }
-  if (static_cast<int>(text.size()) < width)
-    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  // -0.0 equals 0.0: a zero of either sign prints as a plain zero, while any other negative
+  // value keeps its sign however it rounds.
+  if (value == 0.0) value = 0.0;
+  const int length = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
+  if (length < 0) return std::string();
+  std::string text(static_cast<std::size_t>(length), ' ');
+  std::snprintf(text.data(), text.size() + 1, "%*.*f", width, decimals, value);
   return text;
 }
 

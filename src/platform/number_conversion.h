@@ -35,7 +35,8 @@ inline double ExactDecimal(std::uint64_t mantissa, int decimals) {
 }
 
 // A real W:D field: fixed-point with `decimals` decimals, right-aligned in `width` characters
-// and wider when the value needs more room. A value that prints as zero has no minus sign.
+// and wider when the value needs more room. A negative value keeps its minus sign even when it
+// rounds to zero ("-0.0000"); only a zero, 0.0 or -0.0, prints without one.
 std::string FormatFixed(double value, int width, int decimals);
 // An integer W field: decimal, right-aligned in `width` characters, widening likewise.
 std::string FormatInteger(long long value, int width);

@@ -1,4 +1,5 @@
-// The end of a run: error numbers, failure locations, the break flag and the handler chain.
+// The end of a run: error numbers, failure locations, the break flag and the end-of-program
+// handler.
 #include "platform/program_end.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace dunexa {
 
@@ -16,23 +18,26 @@ namespace {
 volatile std::sig_atomic_t break_pending = 0;
 
 // The source files that raise run-time failures, numbered for the failure notice. The number
-// is the first figure of the location; keep the order (append only), the README lists it.
-constexpr const char* SourceFiles[] = {
-    "driver/program_driver.cpp",        // 1
-    "dxf/face_scanner.cpp",             // 2
-    "tallies/report_file.cpp",          // 3
-    "platform/text_file.cpp",           // 4
-    "platform/terminal.cpp",            // 5
-    "console/console.cpp",              // 6
-    "console/prompts.cpp",              // 7
-    "console/termination_handler.cpp",  // 8
-    "main.cpp",                         // 9
+// is the first figure of the location; keep the order (append only). The README's table of
+// file numbers is checked against this one.
+constexpr std::string_view SourceFiles[] = {
+    "src/driver/program_driver.cpp",        // 1
+    "src/dxf/face_scanner.cpp",             // 2
+    "src/tallies/report_file.cpp",          // 3
+    "src/platform/text_file.cpp",           // 4
+    "src/platform/terminal.cpp",            // 5
+    "src/console/console.cpp",              // 6
+    "src/console/prompts.cpp",              // 7
+    "src/console/termination_handler.cpp",  // 8
+    "src/main.cpp",                         // 9
+    "src/dxf/byte_source.cpp",              // 10
 };
 
-bool EndsWith(const char* text, const char* suffix) {
-  std::size_t n = std::strlen(text);
-  std::size_t m = std::strlen(suffix);
-  return n >= m && std::strcmp(text + (n - m), suffix) == 0 && (n == m || text[n - m - 1] == '/');
+// `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's
+// path of a source file, absolute or from the top folder, finds its entry.
+bool NamesFile(std::string_view path, std::string_view name) {
+  return path.ends_with(name) &&
+         (path.size() == name.size() || path[path.size() - name.size() - 1] == '/');
 }
 
 void WriteStandardError(const char* text) {
@@ -99,10 +104,12 @@ int ErrorCodeForErrno(int error, FileOperation operation) {
   return ErrorCode::HardwareFailure;
 }
 
-std::uint16_t SourceFileNumber(const char* path) {
+std::span<const std::string_view> SourceFileTable() { return SourceFiles; }
+
+std::uint16_t SourceFileNumber(std::string_view path) {
   std::uint16_t number = 1;
-  for (const char* file : SourceFiles) {
-    if (EndsWith(path, file)) return number;
+  for (std::string_view name : SourceFiles) {
+    if (NamesFile(path, name)) return number;
     ++number;
   }
   return 0;
@@ -121,44 +128,32 @@ void CheckBreak() {
 }
 
 ProgramEnd::Handler ProgramEnd::Install(Handler handler) {
-  Handler previous = Next;
-  Next = handler;
-  return previous;
-}
-
-void ProgramEnd::EndWithFailure(const RunError& error) {
-  ExitCode = error.Code();
-  HasLocation = true;
-  Location = error.Where();
+  std::swap(handler, handler_);
+  return handler;
 }
 
 int ProgramEnd::Finish() {
-  if (!finished_) {
-    finished_ = true;
+  // Taken out before it runs: the handler runs once, whatever happens in it.
+  Handler handler = std::exchange(handler_, nullptr);
+  if (handler) {
     try {
-      while (Next) {
-        Handler handler = Next;
-        Next = Handler{};
-        handler.Run(*this, handler.Context);
-      }
+      handler(*this);
     } catch (const BreakRequested&) {
       // The break key at the notice ends the wait like any other key.
-      Next = Handler{};
-      HasLocation = false;
+      Location.reset();
     } catch (const std::exception&) {
-      // A failure inside a handler is not reported through the chain again: the platform's
-      // own message below stands in for the notice.
-      Next = Handler{};
-      HasLocation = true;
+      // A failure inside the handler is not reported through it again: the platform's own
+      // message below stands in for the notice.
+      if (!Location) Location = FailureLocation{};
     }
-    if (HasLocation) {
-      char text[96];
-      std::snprintf(text, sizeof text, "Runtime error %d at %u:%u.\n", ExitCode,
-                    static_cast<unsigned>(Location.Segment),
-                    static_cast<unsigned>(Location.Offset));
-      WriteStandardError(text);
-      HasLocation = false;
-    }
+  }
+  if (Location) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Runtime error %d at %u:%u.\n", ExitCode,
+                  static_cast<unsigned>(Location->SourceFile),
+                  static_cast<unsigned>(Location->Line));
+    WriteStandardError(text);
+    Location.reset();
   }
   return ExitCode & 0xFF;
 }

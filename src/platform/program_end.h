@@ -1,12 +1,16 @@
 // How a run ends: the run-time failure that ends it (an error number and the place of the
-// failing call), the break key, the chain of end-of-program handlers that runs once at every
-// end, and the exit code.
-// Not doing: any output on the console; the handlers do that.
+// failing call), the break key, the end-of-program handler that runs once at every end, and the
+// exit code.
+// Not doing: any output on the console; the handler does that.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <source_location>
+#include <span>
+#include <string_view>
 
 namespace dunexa {
 
@@ -29,6 +33,7 @@ inline constexpr int DriveNotReady = 152;
 inline constexpr int DeviceWriteFault = 160;
 inline constexpr int DeviceReadFault = 161;
 inline constexpr int HardwareFailure = 162;
+// A side, area, volume or sum that is not finite.
 inline constexpr int FloatingPointOverflow = 205;
 }  // namespace ErrorCode
 
@@ -37,16 +42,19 @@ enum class FileOperation { Open, Create, Read, Write, Close };
 // Maps an errno value to the error number of the table above.
 int ErrorCodeForErrno(int error, FileOperation operation);
 
-// The place of a failure: a number for the source file and the line of the failing call.
+// The place of a failure: the number of the source file and the line of the failing call.
 struct FailureLocation {
-  std::uint16_t Segment = 0;
-  std::uint16_t Offset = 0;
+  std::uint16_t SourceFile = 0;
+  std::uint16_t Line = 0;
 };
 FailureLocation LocationOf(const std::source_location& where);
+// The source files a failure location can name, as paths from the project's top folder, file
+// number 1 first. Numbers are never reused: a new file goes at the end.
+std::span<const std::string_view> SourceFileTable();
 // The number of a source file of the program (0 for a file not in the table).
-std::uint16_t SourceFileNumber(const char* path);
+std::uint16_t SourceFileNumber(std::string_view path);
 
-// A run-time failure: ends the run at once and reaches the end-of-program handlers.
+// A run-time failure: ends the run at once and reaches the end-of-program handler.
 class RunError : public std::exception {
  public:
   RunError(int code, FailureLocation where) : code_(code), where_(where) {}
@@ -75,44 +83,41 @@ void ClearBreak() noexcept;
 // Throws BreakRequested when the break key has been pressed.
 void CheckBreak();
 
-// The chain of end-of-program handlers. The platform takes the current handler off the chain
-// before calling it; a handler that wants the previous one to run puts it back as the next.
+// How the run ended and the one end-of-program handler, run once at every end. A handler that
+// takes the place of another keeps the one Install gives back and calls it to hand on.
 class ProgramEnd {
  public:
-  struct Handler {
-    void (*Run)(ProgramEnd&, void* context) = nullptr;
-    void* Context = nullptr;
-    explicit operator bool() const { return Run != nullptr; }
-  };
+  using Handler = std::function<void(ProgramEnd&)>;
 
-  // Registers a handler and gives back the one registered before it.
+  // Makes `handler` the one that runs at the end and gives back the one it replaces.
   Handler Install(Handler handler);
-  // The handler that runs next; a running handler sets it to hand on.
-  Handler Next;
 
   int ExitCode = 0;
-  bool HasLocation = false;
-  FailureLocation Location{};
-  void ClearLocation() { HasLocation = false; }
+  // Where the run-time failure that ended the run happened; a handler that has reported it
+  // resets it.
+  std::optional<FailureLocation> Location;
 
   // Records how the run ended.
   void EndNormally() {
     ExitCode = 0;
-    HasLocation = false;
+    Location.reset();
   }
-  void EndWithFailure(const RunError& error);
+  void EndWithFailure(const RunError& error) {
+    ExitCode = error.Code();
+    Location = error.Where();
+  }
   void EndWithBreak() {
     ExitCode = BreakExitCode;
-    HasLocation = false;
+    Location.reset();
   }
 
-  // Runs the chain once, then, when a failure location is still set, prints the platform's own
-  // failure message on standard error. A handler that fails ends the chain with a plain message
-  // on standard error instead of running again. Gives back the exit code (0 to 255).
+  // Runs the handler once, then, when a failure location is still set, prints the platform's
+  // own failure message on standard error. A handler that fails leaves that message in place of
+  // whatever it was showing. Gives back the exit code (0 to 255); a second call runs nothing.
   int Finish();
 
  private:
-  bool finished_ = false;
+  Handler handler_;
 };
 
 }  // namespace dunexa

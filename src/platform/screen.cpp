@@ -9,7 +9,6 @@ void Screen::MoveTo(int column, int row) {
   if (column < 1 || column > Columns || row < 1 || row > Rows) return;
   column_ = column;
   row_ = row;
-  ++generation_;
 }
 
 void Screen::NextRow() {
@@ -24,7 +23,6 @@ void Screen::NextRow() {
 }
 
 void Screen::Put(std::uint8_t ch) {
-  ++generation_;
   switch (ch) {
     case 8:
       if (column_ > 1) --column_;
@@ -52,12 +50,10 @@ void Screen::Write(std::string_view text) {
 }
 
 void Screen::ClearToLineEnd() {
-  ++generation_;
   for (int c = column_; c <= Columns; ++c) cells_[Index(c, row_)] = Cell{' ', text_, background_};
 }
 
 void Screen::Clear() {
-  ++generation_;
   cells_.fill(Cell{' ', text_, background_});
   column_ = 1;
   row_ = 1;

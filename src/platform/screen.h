@@ -41,6 +41,8 @@ class Screen {
  public:
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
+  // A cell holds a code page 437 byte; 0xC4 is its horizontal line, the banner's rule.
+  static constexpr std::uint8_t RuleChar = 0xC4;
 
   // Column and row are 1-based everywhere.
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
@@ -66,8 +68,6 @@ class Screen {
 
   // The text of one row (characters only), for tests and diagnostics.
   std::string RowText(int row) const;
-  // Counts every change of a cell, so that a renderer can tell whether anything moved.
-  std::uint64_t Generation() const { return generation_; }
 
  private:
   static int Index(int column, int row) { return (row - 1) * Columns + (column - 1); }
@@ -78,7 +78,6 @@ class Screen {
   int row_ = 1;
   std::uint8_t text_ = 7;
   std::uint8_t background_ = 0;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace dunexa

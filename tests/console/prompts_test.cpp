@@ -28,29 +28,36 @@ TEST(KeyboardFilter, FoldsCapitalsAndTurnsKeysWithoutCharacterIntoOneBlank) {
 }
 
 struct NameCase {
-  const char* keys;
-  std::string name;
-  std::string shown;  // columns 30 to 41 of the row afterwards
-  int column;         // cursor column afterwards
+  std::string keys;
+  std::string typed;  // the name before its blanks, and the field on the screen
 };
 
-TEST(EditName, AcceptsOnlyNameCharactersUpToTenAndNeverReturnsEmpty) {
+TEST(EditName, AcceptsOnlyNameCharactersUpToFiftyAndNeverReturnsEmpty) {
+  const std::string fifty = "abcdefghijklmnopqrstuvwxyz0123456789!#$%&'()*+-/:;";
   const std::vector<NameCase> cases = {
-      {"ABC\r", "abc       ", "abc         ", 33},
-      {"\r\rx\r", "x         ", "x           ", 31},            // Enter on empty keeps waiting
-      {"ab\b\b\rq\r", "q         ", "q           ", 31},        // erased to empty, then again
-      {"abcdefghijk\r", "abcdefghij", "abcdefghij  ", 40},      // the eleventh is ignored
-      {"a {|}~\x7f\x01z\r", "az        ", "az          ", 32},  // blank and others ignored
-      {"\b\bok\r", "ok        ", "ok          ", 32},           // backspace on empty field
-      {"Site.DXF\r", "site.dxf  ", "site.dxf    ", 38},
+      {"ABC\r", "abc"},
+      {"\r\rx\r", "x"},                              // Enter on empty keeps waiting
+      {"ab\b\b\rq\r", "q"},                          // erased to empty, then again
+      {"abcdefghijk\r", "abcdefghijk"},              // an eleventh character is taken
+      {fifty + "XYZ\r", fifty},                      // the 51st and after are ignored
+      {fifty + "\bz\r", fifty.substr(0, 49) + "z"},  // a full field still erases
+      {"a {|}~\x7f\x01z\r", "az"},                   // blank and others ignored
+      {"\b\bok\r", "ok"},                            // backspace on empty field
+      {"Site.DXF\r", "site.dxf"},
   };
   for (const auto& k : cases) {
     test::MemoryConsole c;
-    c.keys.Type(k.keys);
+    // The field, columns 30 to 79, between marks that must stay.
+    GotoColumnRow(c.console, 1, 5);
+    WriteText(c.console, std::string(29, '#') + std::string(50, ' ') + "#");
     GotoColumnRow(c.console, 30, 5);
-    EXPECT_EQ(EditName(c.console), k.name) << k.keys;
-    EXPECT_EQ(c.screen.RowText(5).substr(29, 12), k.shown) << k.keys;
-    EXPECT_EQ(CurrentColumn(c.console), k.column) << k.keys;
+    c.keys.Type(k.keys);
+    const std::string field = k.typed + std::string(50 - k.typed.size(), ' ');
+    EXPECT_EQ(EditName(c.console), field) << k.keys;
+    EXPECT_EQ(c.screen.RowText(5), std::string(29, '#') + field + "#") << k.keys;
+    EXPECT_EQ(CurrentColumn(c.console), 30 + static_cast<int>(k.typed.size())) << k.keys;
+    EXPECT_EQ(CurrentRow(c.console), 5) << k.keys;
+    EXPECT_EQ(c.keys.Left(), 0u) << k.keys;
     EXPECT_TRUE(c.speaker.Tones.empty());
   }
 }
@@ -61,7 +68,7 @@ TEST(EditName, KeysWithoutCharacterAreIgnored) {
   c.keys.Type("a");
   c.keys.PressSpecial(83);
   c.keys.Type("\r");
-  EXPECT_EQ(EditName(c.console), "a         ");
+  EXPECT_EQ(EditName(c.console), "a" + std::string(49, ' '));
   EXPECT_EQ(c.screen.RowText(1).substr(0, 3), "a  ");
 }
 
@@ -82,8 +89,7 @@ TEST(EditNumberText, EchoesAsTypedAndStoresCommasAsPoints) {
     test::MemoryConsole c;
     c.keys.Type(k.keys);
     EXPECT_EQ(EditNumberText(c.console), k.text) << k.keys;
-    std::string row = c.screen.RowText(1);
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), k.shown) << k.keys;
+    EXPECT_EQ(test::Trimmed(c.screen.RowText(1)), k.shown) << k.keys;
   }
 }
 
@@ -143,8 +149,7 @@ TEST(PromptReal, InsistsWithTheToneUntilTheEntryIsANumberInRange) {
     double value = PromptReal(c.console, p, k.default_value, k.low, k.high, k.offer);
     EXPECT_EQ(value, k.value) << k.keys;
     EXPECT_EQ(c.speaker.Tones.size(), 3u * static_cast<unsigned>(k.tones)) << k.keys;
-    std::string row = c.screen.RowText(6);
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), k.row) << k.keys;
+    EXPECT_EQ(test::Trimmed(c.screen.RowText(6)), k.row) << k.keys;
     EXPECT_EQ(c.keys.Left(), 0u) << k.keys;
   }
 }
@@ -157,8 +162,7 @@ TEST(PromptReal, ARefusedEntryIsClearedAndTheCursorGoesBackAfterTheMarker) {
   c.keys.Type("\r");
   double value = PromptReal(c.console, prompt, -4, -1e30, -4, true);
   EXPECT_EQ(value, -4);
-  std::string row = c.screen.RowText(21);
-  EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), prompt + " <     -4.0000>");
+  EXPECT_EQ(test::Trimmed(c.screen.RowText(21)), prompt + " <     -4.0000>");
   EXPECT_EQ(CurrentColumn(c.console), static_cast<int>(prompt.size()) + 17);
 }
 

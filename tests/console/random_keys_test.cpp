@@ -25,7 +25,7 @@ void TypeNoise(ScriptedKeyboard& keys, std::mt19937& random, int count) {
   }
 }
 
-TEST(RandomKeys, TheNameFieldKeepsToItsTenColumns) {
+TEST(RandomKeys, TheNameFieldKeepsToItsFiftyColumns) {
   std::mt19937 random(2026);
   for (int round = 0; round < 200; ++round) {
     test::MemoryConsole c;
@@ -34,12 +34,12 @@ TEST(RandomKeys, TheNameFieldKeepsToItsTenColumns) {
     TypeNoise(c.keys, random, 400);
     c.keys.Type("a\r");
     std::string name = EditName(c.console);
-    ASSERT_EQ(name.size(), 10u);
-    EXPECT_NE(name, std::string(10, ' '));
+    ASSERT_EQ(name.size(), 50u);
+    EXPECT_NE(name, std::string(50, ' '));
     for (char ch : name) EXPECT_TRUE(ch == ' ' || (ch >= 33 && ch <= 122)) << int(ch);
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        bool in_field = row == 5 && column >= 30 && column < 40;
+        bool in_field = row == 5 && column >= 30 && column < 80;
         if (!in_field && !(row == 25 && column == 80)) {
           ASSERT_EQ(c.screen.At(column, row).Char, '#') << column << "," << row;
         }

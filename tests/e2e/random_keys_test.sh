@@ -47,8 +47,8 @@ banner=("" "$(e2e_row 1)" "$(e2e_row 2)" "$(e2e_row 3)")
 
 send_noise 400
 sleep 0.5
-expect_only_the_field_changed 5 "$name_question" 39
-e2e_keys -N 12 BSpace
+expect_only_the_field_changed 5 "$name_question" 79
+e2e_keys -N 52 BSpace
 e2e_type_answer 5 "$name_question" "one_face"
 e2e_keys Enter
 

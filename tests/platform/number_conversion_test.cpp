@@ -201,7 +201,7 @@ TEST(ParseShortRealLine, AgreesWithTheGeneralGrammarOrDeclines) {
   }
 }
 
-TEST(FormatFixed, RightAlignedWideningAndNeverMinusZero) {
+TEST(FormatFixed, RightAlignedWideningAndSignedUnlessZero) {
   struct Case {
     double value;
     int width;
@@ -209,11 +209,19 @@ TEST(FormatFixed, RightAlignedWideningAndNeverMinusZero) {
     const char* text;
   };
   const Case cases[] = {
-      {100, 15, 4, "       100.0000"},      {-12.5, 15, 4, "       -12.5000"},
-      {0, 12, 4, "      0.0000"},           {-0.0, 12, 4, "      0.0000"},
-      {-0.00001, 15, 4, "         0.0000"}, {12345678901.5, 15, 4, "12345678901.5000"},
-      {1.0154545, 10, 5, "   1.01545"},     {-3.2, 16, 4, "         -3.2000"},
+      {100, 15, 4, "       100.0000"},
+      {-12.5, 15, 4, "       -12.5000"},
+      {0, 12, 4, "      0.0000"},
+      {-0.0, 12, 4, "      0.0000"},
+      {-0.00001, 15, 4, "        -0.0000"},
+      {12345678901.5, 15, 4, "12345678901.5000"},
+      {1.0154545, 10, 5, "   1.01545"},
+      {-3.2, 16, 4, "         -3.2000"},
       {0.00005, 10, 4, "    0.0001"},
+      {-0.00006, 10, 4, "   -0.0001"},
+      {-1e-300, 7, 4, "-0.0000"},
+      {-0.0, 3, 4, "0.0000"},
+      {-0x1p100, 4, 2, "-1267650600228229401496703205376.00"},
   };
   for (const auto& k : cases)
     EXPECT_EQ(FormatFixed(k.value, k.width, k.decimals), k.text) << k.value;

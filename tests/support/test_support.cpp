@@ -42,4 +42,9 @@ std::filesystem::path Fixture(std::string_view name) {
   return std::filesystem::path(DUNEXA_FIXTURES) / std::string(name);
 }
 
+std::string Trimmed(std::string_view row) {
+  const std::size_t end = row.find_last_not_of(' ');
+  return std::string(row.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 }  // namespace dunexa::test

@@ -1,5 +1,5 @@
 // Shared pieces of the unit tests: an in-memory console with scripted keys and a recording
-// speaker, a scratch folder that becomes the working directory, and file helpers.
+// speaker, a scratch folder that becomes the working directory, file and text helpers.
 #pragma once
 
 #include <filesystem>
@@ -39,5 +39,8 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The path of a file in tests/fixtures.
 std::filesystem::path Fixture(std::string_view name);
+
+// A screen row (or any text) without its trailing blanks.
+std::string Trimmed(std::string_view row);
 
 }  // namespace dunexa::test

@@ -57,7 +57,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   t->FaceCount = 12345678;          // wider than its 7 characters
   t->TotalVolume = 12345678901.25;  // eleven digits before the point: widens to 16
   t->TotalHorizArea = 2.00001;
-  t->TotalObliqueArea = -0.00001;  // prints as zero, without a minus sign
+  t->TotalObliqueArea = -0.00001;  // rounds to zero and keeps its minus sign
   const std::int32_t b = FindOrAddLayer(*t, "B");
   const std::int32_t a = FindOrAddLayer(*t, "A long nam");
   t->Layers.HorizArea[b] = 0.0000099;  // below the smallest ratio base: no ratio
@@ -89,7 +89,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "Minimum Z computing volume          -12.5000\r\n"
       "Total VOLUME:                12345678901.2500\r\n"
       "Total HORIZONTAL AREA:                2.0000\r\n"
-      "Total OBLIQUE AREA:                   0.0000\r\n"
+      "Total OBLIQUE AREA:                  -0.0000\r\n"
       "\r\n"
       "Total number of layers found:         2\r\n"
       "Total number of colors found:         2\r\n"
@@ -101,7 +101,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "\r\n"
       "Areas and Volumes subdivided for COLOR\r\n"
       "COLOR       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
-      " -5              2.0000           2.0000     1.00000           0.0000      3\r\n"
+      " -5              2.0000           2.0000     1.00000          -0.0000      3\r\n"
       "1000              0.0000           0.0000     2.00000           0.0000      1\r\n"
       "\r\n";
   EXPECT_EQ(ReportOf(run, *t), expected);
