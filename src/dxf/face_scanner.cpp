@@ -133,8 +133,11 @@ class FaceBuilder {
   unsigned given_ = 0;  // one bit per coordinate given, by CoordinateIndex
 };
 
+// The pair reader lives here, in the scan's own frame, so that what it keeps between a code and
+// its value can stay in registers.
 template <typename Pairs>
-void ScanFacePairs(Pairs& pairs, FaceSink& sink) {
+void ScanFacePairs(ByteSource& bytes, FaceSink& sink) {
+  Pairs pairs(bytes);
   FaceBuilder face(sink);
   for (;;) {
     std::int16_t code = 0;
@@ -173,13 +176,11 @@ void ScanFacePairs(Pairs& pairs, FaceSink& sink) {
 void ScanFaces(ByteSource& bytes, FaceSink& sink) {
   if (bytes.StartsWith(BinaryDxfSentinel)) {
     bytes.Take(BinaryDxfSentinel.size());
-    BinaryPairs pairs(bytes);
-    ScanFacePairs(pairs, sink);
+    ScanFacePairs<BinaryPairs>(bytes, sink);
     return;
   }
   bytes.EndAtCtrlZ();
-  TextPairs pairs(bytes);
-  ScanFacePairs(pairs, sink);
+  ScanFacePairs<TextPairs>(bytes, sink);
 }
 
 }  // namespace dunexa
