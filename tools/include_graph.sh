@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The include graph of src/ by folder: every "folder -> folder" edge once, with the files that
+# make it. With --check it also fails (exit 1) on an include that goes against the flow of data:
+# nothing below driver/ includes driver/ or console/, and neither geometry/, tallies/ nor dxf/
+# includes the terminal side of platform/ (screen, terminal, keyboard and the other devices).
+# Usage: tools/include_graph.sh [--check] [SRC]   (SRC defaults to the src/ beside this script)
+set -euo pipefail
+
+check=false
+if [ "${1:-}" = "--check" ]; then
+  check=true
+  shift
+fi
+src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)}
+cd "$src"
+
+edges=$(grep -rHoE '^#include "[a-z_]+/[a-z_0-9]+\.h"' --include='*.h' --include='*.cpp' ./*/ |
+  sed -E 's|^\./([a-z_]+)/([^:]*):#include "([a-z_]+)/([^"]*)"|\1 \3 \1/\2 \3/\4|' |
+  awk '$1 != $2' | sort -u)
+
+echo "$edges" | awk '{print $1 " -> " $2}' | sort | uniq -c | awk '{print $2, $3, $4, "(" $1 " includes)"}'
+
+$check || exit 0
+
+# The terminal side of the platform: what puts the screen on a tty and reads keys.
+terminal_side='^platform/(screen|terminal[a-z_]*|devices|memory_devices|key_decoder)\.h$'
+bad=$(echo "$edges" | while read -r from to file header; do
+  [ -n "$from" ] || continue
+  case "$from" in
+    driver) ;;
+    *)
+      if [ "$to" = driver ] || { [ "$to" = console ] && [ "$from" != console ]; }; then
+        echo "$file includes $header"
+      fi
+      ;;
+  esac
+  case "$from" in
+    geometry|tallies|dxf)
+      if [[ "$header" =~ $terminal_side ]]; then echo "$file includes $header"; fi
+      ;;
+  esac
+done)
+if [ -n "$bad" ]; then
+  echo "includes against the flow of data:" >&2
+  echo "$bad" >&2
+  exit 1
+fi
+echo "no include goes against the flow of data"
