@@ -27,6 +27,8 @@ constexpr const char* SourceFiles[] = {
     "console/prompts.cpp",              // 7
     "console/termination_handler.cpp",  // 8
     "main.cpp",                         // 9
+    "platform/terminal_output.cpp",     // 10
+    "platform/terminal_input.cpp",      // 11
 };
 
 bool EndsWith(const char* text, const char* suffix) {

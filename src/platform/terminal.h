@@ -2,15 +2,19 @@
 // changed cells), reads and decodes keys, rings the bell for tones, and leaves the terminal as
 // it found it on every way out.
 // Not doing: the alternate screen, mouse input, any terminal database; one Terminal at a time.
+//
+// One class in three files: terminal.cpp takes the terminal over and gives it back (raw mode,
+// size, signals, the restore on every way out), terminal_output.cpp draws the screen and rings
+// the bell, terminal_input.cpp reads keys and waits.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <source_location>
 #include <string_view>
 
 #include "platform/devices.h"
 #include "platform/screen.h"
+#include "platform/terminal_kind.h"
 
 namespace dunexa {
 
@@ -38,17 +42,16 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   static constexpr std::size_t OutputCapacity = 8192;
   static constexpr std::size_t InputCapacity = 64;
 
-  void Draw(const Screen& screen);
-  void ShowEnlargeRequest();
+  // Taking over and giving back (terminal.cpp).
+  static bool ResizeSignalled();
   void TakeResize();
   void QuerySize();
   bool TooSmall() const;
-  void WaitForInput();
-  bool WaitForMoreInput(int milliseconds);
-  void ReadAvailable();
-  void Consume(std::size_t count);
   void LeaveTerminal();
 
+  // Output (terminal_output.cpp).
+  void Draw(const Screen& screen);
+  void ShowEnlargeRequest();
   void Emit(std::string_view bytes);
   void EmitNumber(int value);
   void MoveCursor(int column, int row);
@@ -56,6 +59,12 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void PutCell(unsigned char ch);
   void UseLineDrawing(bool on);
   void Flush();
+
+  // Input (terminal_input.cpp).
+  void WaitForInput();
+  bool WaitForMoreInput(int milliseconds);
+  void ReadAvailable();
+  void Consume(std::size_t count);
 
   std::array<Cell, Screen::Columns * Screen::Rows> shown_{};
   bool shown_valid_ = false;   // false: the next Present draws every cell
@@ -74,8 +83,7 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   int rows_ = Screen::Rows;
   int columns_ = Screen::Columns;
   bool request_shown_ = false;
-  bool utf8_ = false;
-  bool linux_console_ = false;
+  TerminalKind kind_;
   bool active_ = false;
   bool restoring_ = false;  // writes no longer throw
 
