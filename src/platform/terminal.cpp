@@ -1,6 +1,7 @@
 // Taking the terminal over and giving it back: raw mode through termios, the terminal's size,
 // the break, resize and fatal signals, and the terminal put back as it was found on every way
-// out, fatal signals included, from bytes prepared before any signal can need them.
+// out, fatal signals included, from bytes prepared before any signal can need them; the shell's
+// prompt then starts a blank line of its own in the terminal's default colours.
 // Not doing: drawing or reading (terminal_output.cpp, terminal_input.cpp).
 #include "platform/terminal.h"
 
@@ -8,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,8 +26,14 @@ namespace {
 struct termios saved_termios;
 volatile std::sig_atomic_t termios_saved = 0;
 volatile std::sig_atomic_t resize_pending = 0;
-char restore_sequence[64];
-volatile std::sig_atomic_t restore_length = 0;
+// The restore bytes change while the program runs; they are kept in two slots, the one not in
+// use written and then made current, so that a signal always finds a whole sequence.
+struct RestoreBytes {
+  char Bytes[96];
+  std::size_t Length;
+};
+RestoreBytes restore_slots[2];
+volatile std::sig_atomic_t restore_slot = 0;  // 1 or 2; 0 when there is nothing to write
 
 constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::size_t FatalCount = sizeof FatalSignals / sizeof FatalSignals[0];
@@ -41,9 +48,11 @@ extern "C" void OnResize(int) { resize_pending = 1; }
 // Async-signal-safe: write, tcsetattr, signal and raise only.
 extern "C" void OnFatalSignal(int signal_number) {
   int saved_errno = errno;
-  if (restore_length > 0) {
-    ssize_t ignored =
-        ::write(STDOUT_FILENO, restore_sequence, static_cast<std::size_t>(restore_length));
+  int slot = restore_slot;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  if (slot != 0) {
+    const RestoreBytes& restore = restore_slots[slot - 1];
+    ssize_t ignored = ::write(STDOUT_FILENO, restore.Bytes, restore.Length);
     (void)ignored;
   }
   if (termios_saved != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
@@ -83,18 +92,36 @@ void RemoveHandlers() {
   sigaction(SIGINT, &previous_interrupt, nullptr);
 }
 
-// Puts the restore bytes in place for the fatal-signal handler: colours reset, ASCII set,
-// autowrap on, cursor shown and standing on `row`, column 1.
-void PrepareRestoreSequence(int row) {
-  restore_length = 0;
-  int n = std::snprintf(restore_sequence, sizeof restore_sequence,
-                        "\x1b[0m\x1b(B\x1b[?7h\x1b[?25h\x1b[%d;1H", row);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof restore_sequence) restore_length = n;
+// Puts the restore bytes in place for every way out: colours reset, ASCII set, autowrap on,
+// cursor shown, on the Linux console the bell's pitch and length back to their defaults, then
+// the cursor at the start of the prompt's row, a fresh line when that row holds program text,
+// and the row erased. The colours are reset first, so that the new line and the erased row are
+// in the terminal's default colours.
+void PrepareRestoreSequence(ShellPromptPlace place, bool linux_console) {
+  const int slot = restore_slot == 1 ? 2 : 1;
+  RestoreBytes& restore = restore_slots[slot - 1];
+  int n = std::snprintf(
+      restore.Bytes, sizeof restore.Bytes, "\x1b[0m\x1b(B\x1b[?7h\x1b[?25h%s\x1b[%d;1H%s\x1b[2K",
+      linux_console ? "\x1b[10]\x1b[11]" : "", place.Row, place.NewLine ? "\r\n" : "");
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof restore.Bytes) return;
+  restore.Length = static_cast<std::size_t>(n);
+  std::atomic_signal_fence(std::memory_order_release);
+  restore_slot = slot;
 }
 
 }  // namespace
 
 bool StandardStreamsAreTerminals() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+ShellPromptPlace PlaceShellPrompt(int rows, int columns, bool bottom_row_has_text) {
+  // Too small a terminal shows only the enlarge request, on row 1.
+  if (rows < Screen::Rows || columns < Screen::Columns) {
+    return rows >= 2 ? ShellPromptPlace{2, false} : ShellPromptPlace{1, true};
+  }
+  // Below the screen when there is room, else on row 25 itself.
+  if (rows > Screen::Rows) return {Screen::Rows + 1, false};
+  return {Screen::Rows, bottom_row_has_text};
+}
 
 Terminal::Terminal() {
   if (::tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
@@ -122,7 +149,7 @@ Terminal::Terminal() {
     int error = errno;
     RemoveHandlers();
     termios_saved = 0;
-    restore_length = 0;
+    restore_slot = 0;
     throw RunError(ErrorCodeForErrno(error, FileOperation::Write), std::source_location::current());
   }
   active_ = true;
@@ -152,14 +179,20 @@ void Terminal::QuerySize() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   }
-  // The shell's prompt goes below the screen, or on row 25, which the program leaves blank at
-  // its ends; below the enlarge request when that is what is shown.
-  int row =
-      TooSmall() ? std::min(2, rows_) : (rows_ > Screen::Rows ? Screen::Rows + 1 : Screen::Rows);
-  PrepareRestoreSequence(row);
+  PrepareRestore();
 }
 
 bool Terminal::TooSmall() const { return rows_ < Screen::Rows || columns_ < Screen::Columns; }
+
+void Terminal::NoteBottomRowText(bool has_text) {
+  if (has_text == bottom_row_text_) return;
+  bottom_row_text_ = has_text;
+  PrepareRestore();
+}
+
+void Terminal::PrepareRestore() {
+  PrepareRestoreSequence(PlaceShellPrompt(rows_, columns_, bottom_row_text_), kind_.LinuxConsole);
+}
 
 void Terminal::TakeResize() {
   if (resize_pending == 0) return;
@@ -187,8 +220,10 @@ void Terminal::LeaveTerminal() {
   restoring_ = true;
   try {
     output_length_ = 0;
-    if (restore_length > 0) {
-      Emit(std::string_view(restore_sequence, static_cast<std::size_t>(restore_length)));
+    const int slot = restore_slot;
+    if (slot != 0) {
+      const RestoreBytes& restore = restore_slots[slot - 1];
+      Emit(std::string_view(restore.Bytes, restore.Length));
     }
     Flush();
   } catch (...) {
@@ -196,7 +231,7 @@ void Terminal::LeaveTerminal() {
   line_drawing_ = false;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
   termios_saved = 0;
-  restore_length = 0;
+  restore_slot = 0;
   RemoveHandlers();
   active_ = false;
 }

@@ -34,8 +34,9 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void StopTone() override;
   void Wait(int milliseconds) override;
 
-  // Shows the screen a last time (ignoring a failure to do so), puts the shell's cursor below
-  // what the program showed and restores the terminal. Safe to call more than once; never throws.
+  // Shows the screen a last time (ignoring a failure to do so), puts the shell's cursor at the
+  // start of a blank line in the terminal's default colours below what the program showed, and
+  // restores the terminal. Safe to call more than once; never throws.
   void Restore(const Screen& screen);
 
  private:
@@ -47,6 +48,10 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void TakeResize();
   void QuerySize();
   bool TooSmall() const;
+  // Records whether the terminal's row 25 may hold program text, which moves the shell's
+  // prompt to a fresh line, and brings the prepared restore bytes up to date.
+  void NoteBottomRowText(bool has_text);
+  void PrepareRestore();
   void LeaveTerminal();
 
   // Output (terminal_output.cpp).
@@ -83,6 +88,7 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   int rows_ = Screen::Rows;
   int columns_ = Screen::Columns;
   bool request_shown_ = false;
+  bool bottom_row_text_ = false;
   TerminalKind kind_;
   bool active_ = false;
   bool restoring_ = false;  // writes no longer throw
@@ -96,5 +102,15 @@ class Terminal final : public Display, public Keyboard, public Speaker {
 
 // True when standard input and standard output are both terminals.
 bool StandardStreamsAreTerminals();
+
+// Where the shell's prompt goes when the program ends on a terminal of the given size: the row
+// the cursor is put on, and whether the prompt needs a fresh line below it because that row
+// holds program text (the terminal scrolls up one row).
+struct ShellPromptPlace {
+  int Row = 1;
+  bool NewLine = false;
+  bool operator==(const ShellPromptPlace&) const = default;
+};
+ShellPromptPlace PlaceShellPrompt(int rows, int columns, bool bottom_row_has_text);
 
 }  // namespace dunexa

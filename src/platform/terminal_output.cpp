@@ -29,6 +29,15 @@ constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 int TextSgr(int pc) { return (pc < 8 ? 30 : 90) + AnsiColour[pc & 7]; }
 int BackgroundSgr(int pc) { return (pc < 8 ? 40 : 100) + AnsiColour[pc & 7]; }
 
+// Row 25 holds program text when any of its cells shows a character; blanks of any colour do not
+// count.
+bool BottomRowHasText(const Screen& screen) {
+  for (int column = 1; column <= Screen::Columns; ++column) {
+    if (screen.At(column, Screen::Rows).Char != ' ') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Terminal::Present(const Screen& screen) {
@@ -39,9 +48,13 @@ void Terminal::Present(const Screen& screen) {
     if (!request_shown_) ShowEnlargeRequest();
   } else {
     request_shown_ = false;
+    // Text coming to row 25 counts from before it is sent, text leaving it only once the row is
+    // shown without it: a fatal signal in between finds the prompt placed for either.
+    if (BottomRowHasText(screen)) NoteBottomRowText(true);
     Draw(screen);
   }
   Flush();
+  NoteBottomRowText(!request_shown_ && BottomRowHasText(screen));
 }
 
 void Terminal::ShowEnlargeRequest() {
