@@ -31,6 +31,8 @@ constexpr std::string_view SourceFiles[] = {
     "src/console/termination_handler.cpp",  // 8
     "src/main.cpp",                         // 9
     "src/dxf/byte_source.cpp",              // 10
+    "src/platform/terminal_output.cpp",     // 11
+    "src/platform/terminal_input.cpp",      // 12
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's

@@ -2,15 +2,19 @@
 // changed cells), reads and decodes keys, rings the bell for tones, and leaves the terminal as
 // it found it on every way out.
 // Not doing: the alternate screen, mouse input, any terminal database; one Terminal at a time.
+//
+// One class in three files: terminal.cpp takes the terminal over and gives it back (raw mode,
+// size, signals, the restore on every way out), terminal_output.cpp draws the screen and rings
+// the bell, terminal_input.cpp reads keys and waits.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <source_location>
 #include <string_view>
 
 #include "platform/devices.h"
 #include "platform/screen.h"
+#include "platform/terminal_kind.h"
 
 namespace dunexa {
 
@@ -30,25 +34,29 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void StopTone() override;
   void Wait(int milliseconds) override;
 
-  // Shows the screen a last time (ignoring a failure to do so), puts the shell's cursor below
-  // what the program showed and restores the terminal. Safe to call more than once; never throws.
+  // Shows the screen a last time (ignoring a failure to do so), puts the shell's cursor at the
+  // start of a blank line in the terminal's default colours below what the program showed, and
+  // restores the terminal. Safe to call more than once; never throws.
   void Restore(const Screen& screen);
 
  private:
   static constexpr std::size_t OutputCapacity = 8192;
   static constexpr std::size_t InputCapacity = 64;
 
-  void Draw(const Screen& screen);
-  void ShowEnlargeRequest();
+  // Taking over and giving back (terminal.cpp).
+  static bool ResizeSignalled();
   void TakeResize();
   void QuerySize();
   bool TooSmall() const;
-  void WaitForInput();
-  bool WaitForMoreInput(int milliseconds);
-  void ReadAvailable();
-  void Consume(std::size_t count);
+  // Records whether the terminal's row 25 may hold program text, which moves the shell's
+  // prompt to a fresh line, and brings the prepared restore bytes up to date.
+  void NoteBottomRowText(bool has_text);
+  void PrepareRestore();
   void LeaveTerminal();
 
+  // Output (terminal_output.cpp).
+  void Draw(const Screen& screen);
+  void ShowEnlargeRequest();
   void Emit(std::string_view bytes);
   void EmitNumber(int value);
   void MoveCursor(int column, int row);
@@ -56,6 +64,12 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   void PutCell(unsigned char ch);
   void UseLineDrawing(bool on);
   void Flush();
+
+  // Input (terminal_input.cpp).
+  void WaitForInput();
+  bool WaitForMoreInput(int milliseconds);
+  void ReadAvailable();
+  void Consume(std::size_t count);
 
   std::array<Cell, Screen::Columns * Screen::Rows> shown_{};
   bool shown_valid_ = false;   // false: the next Present draws every cell
@@ -74,8 +88,8 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   int rows_ = Screen::Rows;
   int columns_ = Screen::Columns;
   bool request_shown_ = false;
-  bool utf8_ = false;
-  bool linux_console_ = false;
+  bool bottom_row_text_ = false;
+  TerminalKind kind_;
   bool active_ = false;
   bool restoring_ = false;  // writes no longer throw
 
@@ -88,5 +102,15 @@ class Terminal final : public Display, public Keyboard, public Speaker {
 
 // True when standard input and standard output are both terminals.
 bool StandardStreamsAreTerminals();
+
+// Where the shell's prompt goes when the program ends on a terminal of the given size: the row
+// the cursor is put on, and whether the prompt needs a fresh line below it because that row
+// holds program text (the terminal scrolls up one row).
+struct ShellPromptPlace {
+  int Row = 1;
+  bool NewLine = false;
+  bool operator==(const ShellPromptPlace&) const = default;
+};
+ShellPromptPlace PlaceShellPrompt(int rows, int columns, bool bottom_row_has_text);
 
 }  // namespace dunexa

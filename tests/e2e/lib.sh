@@ -329,3 +329,51 @@ e2e_expect_failure_end() {
   e2e_screen | grep -q "Runtime error" && fail "$what: the platform's own failure message was printed"
   expect_eq "$what: terminal settings after the run" "$(cat "$E2E_DIR/before")" "$(cat "$E2E_DIR/after")"
 }
+
+# The shell text that runs the program with NAME=value words of `environment` added to its
+# environment (TERM=linux, LC_ALL=C), its process id in the file "pid" beside the work folder,
+# and after it "MARK rc=<status>" printed by the shell: the mark shows where the shell's output
+# lands after the program.
+e2e_marked_command() {
+  local program="$1" environment="${2:-}"
+  printf '%s' "ulimit -c 0; env $environment bash -c \"echo \\\$\\\$ >../pid; exec \\\"\\\$0\\\"\" \"$program\"; echo \"MARK rc=\$?\""
+}
+
+e2e_start_marked() {
+  e2e_start_command "$(e2e_marked_command "$1" "${2:-}")"
+}
+
+# Like e2e_start_marked, with every byte the pane's programs write appended to `file` from the
+# start: the program waits (at most the timeout) until the recording runs.
+e2e_start_recorded() {
+  local program="$1" environment="$2" file="$3"
+  e2e_start_command "for i in \$(seq $((E2E_TIMEOUT * 20))); do [ -e ../go ] && break; sleep 0.05; done; $(e2e_marked_command "$program" "$environment")"
+  e2e_tmux pipe-pane -o "cat >>\"$file\"" || die "pipe-pane failed"
+  : >"$E2E_DIR/go"
+}
+
+# Runs the command every 50 ms until it succeeds, for at most the timeout; fails after that.
+e2e_poll() {
+  local tries=$((E2E_TIMEOUT * 20))
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# True when the file holds the text (bytes, no pattern).
+e2e_file_has() {
+  [ -f "$1" ] && LC_ALL=C grep -aqF -- "$2" "$1"
+}
+
+e2e_wait_file_text() {
+  e2e_poll e2e_file_has "$1" "$2" || die "timed out waiting for '$2' in $1"
+}
+
+# The process id of a program started by e2e_start_marked or e2e_start_recorded.
+e2e_pid() {
+  e2e_poll test -s "$E2E_DIR/pid" || die "timed out waiting for the program's process id"
+  cat "$E2E_DIR/pid"
+}
