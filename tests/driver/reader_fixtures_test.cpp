@@ -20,7 +20,7 @@
 namespace dunexa {
 namespace {
 
-constexpr std::size_t BlockSizes[] = {1, 7, ByteSource::DefaultBlockSize};
+constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
 
 struct ReaderCase {
   std::string File;
