@@ -136,6 +136,22 @@ TEST(ByteSourceLines, ALongLineIsWholeOrCopiedInPart) {
   }
 }
 
+// A number's line is copied from its first byte above 32, so that a run far along a long line
+// is kept whole; the first line of a file is always copied.
+TEST(ByteSourceLines, ANumbersLineIsCopiedFromItsFirstByteAbove32) {
+  const std::string far = std::string(5000, ' ') + "\t\x01 1234567 rest";
+  for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+    test::ScratchDir dir;
+    test::WriteFile("in.dxf", far + "\r\n" + std::string(5000, ' ') + "\r\nnext");
+    Reader reader("in.dxf", block);
+    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "1234567 rest") << "block " << block;
+    const ByteRun blank = reader.bytes.CopyLine(true);
+    EXPECT_EQ(blank.Length, 0u);
+    EXPECT_FALSE(blank.Cut);
+    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "next");
+  }
+}
+
 // The file is truncated while it is open: a pass that finds fewer bytes than the file held at
 // open has read a file cut under it, unless a Ctrl-Z ended the file before the cut.
 TEST(ByteSourceEnd, AFileCutWhileItIsReadIsError100) {
