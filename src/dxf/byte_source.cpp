@@ -67,13 +67,18 @@ bool ByteSource::Refill(const std::source_location& where) {
   return ReadNextBlock(where) != 0;
 }
 
-ByteRun ByteSource::CopyLine(std::source_location where) {
+ByteRun ByteSource::CopyLine(bool skip_leading_controls, std::source_location where) {
   char* const out = copy_.get() + FrontPadding;
   std::size_t kept = 0;
   bool cut = false;
+  bool leading = skip_leading_controls;
   for (;;) {
     if (pos_ == end_ && !Refill(where)) break;
     char* p = FindLineEnd(pos_);
+    if (leading) {
+      while (pos_ < p && static_cast<unsigned char>(*pos_) <= 32) ++pos_;
+      leading = pos_ == p;
+    }
     const std::size_t length = static_cast<std::size_t>(p - pos_);
     const std::size_t take = std::min(length, CopyCapacity - kept);
     std::memcpy(out + kept, pos_, take);

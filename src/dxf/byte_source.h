@@ -81,8 +81,11 @@ class ByteSource {
 #endif
   }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
-  // rest of the line is skipped. At the end of the file it is an empty line.
-  ByteRun CopyLine(std::source_location where = std::source_location::current());
+  // rest of the line is skipped. At the end of the file it is an empty line. With
+  // `skip_leading_controls` the bytes up to 32 at the line's start are passed over, not kept: a
+  // number's run is then kept whole however far along its line it begins.
+  ByteRun CopyLine(bool skip_leading_controls = false,
+                   std::source_location where = std::source_location::current());
   // Back to the start of a line that the last take handed out.
   void Rewind(const char* line_start) { pos_ = const_cast<char*>(line_start); }
 

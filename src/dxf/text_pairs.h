@@ -72,7 +72,7 @@ class TextPairs {
 
   [[gnu::always_inline]] ValueRead ReadReal(double& value) {
     ByteRun line;
-    if (!TakeValue(line)) return ValueRead::Missing;
+    if (!TakeValue(line, /*number=*/true)) return ValueRead::Missing;
     // Nearly every coordinate is a short plain number alone on its line.
     if (ParseShortReal(line.Text, line.Text + line.Length, value)) return ValueRead::Value;
     return ParseRealValue(line, value);
@@ -80,7 +80,7 @@ class TextPairs {
 
   ValueRead ReadInteger(std::int32_t& value) {
     ByteRun line;
-    if (!TakeValue(line)) return ValueRead::Missing;
+    if (!TakeValue(line, /*number=*/true)) return ValueRead::Missing;
     // A colour is nearly always a few digits, alone or right-aligned on its line.
     const char* p = line.Text;
     const char* const end = p + line.Length;
@@ -107,15 +107,17 @@ class TextPairs {
   }
 
  private:
-  // The value line of the current pair; false when the file ends where it was due.
-  bool TakeValue(ByteRun& line) {
+  // The value line of the current pair; false when the file ends where it was due. A number's
+  // line that must be copied is copied from its first byte above 32, so that a run far along a
+  // long line is not cut.
+  bool TakeValue(ByteRun& line, bool number = false) {
     if (value_taken_) {
       value_taken_ = false;
       line = ByteRun{value_text_, value_length_, false};
       return true;
     }
     if (bytes_.AtEnd()) return false;
-    if (!bytes_.TakeLine(line)) line = bytes_.CopyLine();
+    if (!bytes_.TakeLine(line)) line = bytes_.CopyLine(number);
     return true;
   }
   // The general ways: the run found, its length checked, then the grammar.

@@ -1,6 +1,6 @@
-// The 3DFACE scanner on small DXF texts: which lines begin a face, which are group codes, where
-// the layer, colour and corners come from, how the file's end and Ctrl-Z end a face, and which
-// numbers end the run. Every text is read at several block sizes with identical results.
+// The 3DFACE scanner on small DXF texts: which pairs begin a face, which lines are group codes,
+// how corners, layer and colour are taken by their codes, where a face ends and which faults end
+// the run. Every text is read at several block sizes with identical results.
 #include "dxf/face_scanner.h"
 
 #include <gtest/gtest.h>
@@ -8,75 +8,58 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "dxf/byte_source.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
-#include "tallies/tallies.h"
 
 namespace dunexa {
 namespace {
 
-constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, TextFile::DefaultBlockSize};
+constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
 
-// One face as it reached the sink.
+// One face as it reached the sink; the layer and the colour only when the face had them.
 struct SeenFace {
   std::array<double, 12> Corners{};
-  std::string LayerName;
-  std::int32_t LayerSlot = 0;
-  std::int32_t Colour = 0;
-  std::int32_t ColourSlot = 0;
+  std::optional<std::string> Layer;
+  std::optional<std::int32_t> Colour;
   bool operator==(const SeenFace& other) const {
     // Bit for bit, so that -0.0 and 0.0 differ and the block size cannot change a value.
-    return std::memcmp(Corners.data(), other.Corners.data(), sizeof(double) * 12) == 0 &&
-           LayerName == other.LayerName && LayerSlot == other.LayerSlot && Colour == other.Colour &&
-           ColourSlot == other.ColourSlot;
+    return std::memcmp(Corners.data(), other.Corners.data(), sizeof Corners) == 0 &&
+           Layer == other.Layer && Colour == other.Colour;
   }
 };
 
 struct ScanResult {
-  int FaceCount = 0;
   std::vector<SeenFace> Faces;
-  std::vector<std::string> LayerCalls;  // the names handed to the layer table, in order
-  std::vector<std::int32_t> ColourCalls;
   int Error = 0;  // the error number of the RunError that ended the scan, 0 for none
   bool operator==(const ScanResult&) const = default;
 };
 
-void PrintTo(const SeenFace& face, std::ostream* out) {
-  *out << "{";
-  for (double c : face.Corners) *out << c << " ";
-  *out << "layer '" << face.LayerName << "'#" << face.LayerSlot << " colour " << face.Colour << "#"
-       << face.ColourSlot << "}";
-}
-
 void PrintTo(const ScanResult& result, std::ostream* out) {
-  *out << "count " << result.FaceCount << " error " << result.Error << " faces [";
-  for (const auto& face : result.Faces) PrintTo(face, out);
-  *out << "] layers [";
-  for (const auto& name : result.LayerCalls) *out << "'" << name << "' ";
-  *out << "] colours [";
-  for (auto colour : result.ColourCalls) *out << colour << " ";
+  *out << "error " << result.Error << ", faces [";
+  for (const auto& face : result.Faces) {
+    *out << "{";
+    for (double c : face.Corners) *out << c << " ";
+    *out << "layer " << (face.Layer ? "'" + *face.Layer + "'" : "none") << " colour ";
+    if (face.Colour) {
+      *out << *face.Colour;
+    } else {
+      *out << "none";
+    }
+    *out << "}";
+  }
   *out << "]";
 }
 
-// Gives slots the way a table would: the first new key gets slot 1, a known key its old slot.
 class RecordingSink final : public FaceSink {
  public:
   explicit RecordingSink(ScanResult& result) : result_(result) {}
-  void BeginFace() override { ++result_.FaceCount; }
-  std::int32_t Layer(const LayerText& name) override {
-    result_.LayerCalls.emplace_back(name.View());
-    return SlotOf(layers_, std::string(name.View()));
-  }
-  std::int32_t Colour(std::int32_t colour) override {
-    result_.ColourCalls.push_back(colour);
-    return SlotOf(colours_, colour);
-  }
   void Face(const FaceRecord& face) override {
     SeenFace seen;
     const Vertex* corners[] = {&face.P1, &face.P2, &face.P3, &face.P4};
@@ -85,37 +68,27 @@ class RecordingSink final : public FaceSink {
       seen.Corners[3 * i + 1] = corners[i]->Y;
       seen.Corners[3 * i + 2] = corners[i]->Z;
     }
-    seen.LayerName = std::string(face.LayerName.View());
-    seen.LayerSlot = face.LayerSlot;
-    seen.Colour = face.Colour;
-    seen.ColourSlot = face.ColourSlot;
+    if (face.HasLayer) seen.Layer = std::string(face.LayerName.View());
+    if (face.HasColour) seen.Colour = face.Colour;
     result_.Faces.push_back(seen);
   }
 
  private:
-  template <typename Key>
-  static std::int32_t SlotOf(std::vector<Key>& keys, const Key& key) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == key) return static_cast<std::int32_t>(i + 1);
-    }
-    keys.push_back(key);
-    return static_cast<std::int32_t>(keys.size());
-  }
   ScanResult& result_;
-  std::vector<std::string> layers_;
-  std::vector<std::int32_t> colours_;
 };
 
 ScanResult ScanBytes(const std::string& bytes, std::size_t block) {
   test::ScratchDir dir;
   test::WriteFile("in.dxf", bytes);
-  TextFile file(block);
+  TextFile file;
   file.OpenRead("in.dxf");
+  ByteSource source(block);
+  source.Start(file);
   ScanResult result;
   RecordingSink sink(result);
   try {
-    ScanFaces(file, sink);
-    EXPECT_TRUE(file.AtEnd()) << "the scan stops only at the end of the file";
+    ScanFaces(source, sink);
+    EXPECT_TRUE(source.AtEnd()) << "the scan stops only at the end of the file";
   } catch (const RunError& error) {
     result.Error = error.Code();
   }
@@ -125,7 +98,7 @@ ScanResult ScanBytes(const std::string& bytes, std::size_t block) {
 
 // Scans at every block size, demands the same result from all of them, and gives it.
 ScanResult ScanAtAllBlockSizes(const std::string& bytes, const std::string& name) {
-  ScanResult first = ScanBytes(bytes, BlockSizes[0]);
+  const ScanResult first = ScanBytes(bytes, BlockSizes[0]);
   for (std::size_t block : BlockSizes) {
     if (block == BlockSizes[0]) continue;
     EXPECT_EQ(ScanBytes(bytes, block), first) << name << ": block size " << block;
@@ -139,26 +112,37 @@ std::string Lines(std::initializer_list<std::string> lines, const std::string& e
   return text;
 }
 
-// A face in the common form: codes right-aligned in three characters, each followed by its
-// value line, corners 10/20/30 to 13/23/33, edge flags after them.
-std::string CommonFace(const std::string& layer, const std::string& colour,
-                       const std::array<std::string, 12>& c, const std::string& end = "\r\n") {
-  return Lines({"  0", "3DFACE", "  8", layer, " 62", colour, " 10", c[0],  " 20", c[1],  " 30",
-                c[2],  " 11",    c[3],  " 21", c[4],  " 31",  c[5],  " 12", c[6],  " 22", c[7],
-                " 32", c[8],     " 13", c[9],  " 23", c[10],  " 33", c[11], " 70", "0"},
-               end);
+// The corner groups of corners 1 to `corners` in the common order (10, 20, 30, 11, ...), with
+// the values 1 to 12.
+std::string CornerGroups(int corners = 4, const std::string& end = "\r\n") {
+  std::string text;
+  for (int corner = 0; corner < corners; ++corner) {
+    for (int axis = 0; axis < 3; ++axis) {
+      text += " " + std::to_string(10 * (axis + 1) + corner) + end;
+      text += std::to_string(3 * corner + axis + 1) + end;
+    }
+  }
+  return text;
 }
 
-const std::array<std::string, 12> CornersA = {"0.0",  "0.0",  "100.5", "10.0", "0.0",  "101.25",
-                                              "10.0", "20.0", "102",   "0.0",  "20.0", "-3.5"};
-const std::array<double, 12> ValuesA = {0, 0, 100.5, 10, 0, 101.25, 10, 20, 102, 0, 20, -3.5};
-const std::array<std::string, 12> CornersB = {"1", "2", "3", "4",  "5",  "6",
-                                              "7", "8", "9", "10", "11", "12"};
-const std::array<double, 12> ValuesB = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+// A face: its marker, the groups given, then its corners.
+std::string FaceText(const std::string& groups, int corners = 4) {
+  return Lines({"  0", "3DFACE"}) + groups + CornerGroups(corners);
+}
 
-SeenFace Face(const std::array<double, 12>& corners, const std::string& layer,
-              std::int32_t layer_slot, std::int32_t colour, std::int32_t colour_slot) {
-  return SeenFace{corners, layer, layer_slot, colour, colour_slot};
+constexpr std::array<double, 12> Quad = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr std::array<double, 12> Triangle = {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9};
+
+SeenFace Face(const std::array<double, 12>& corners = Quad,
+              std::optional<std::string> layer = std::nullopt,
+              std::optional<std::int32_t> colour = std::nullopt) {
+  return SeenFace{corners, std::move(layer), colour};
+}
+
+const ScanResult NoFace{{}, 0};
+const ScanResult OneQuad{{Face()}, 0};
+ScanResult Fails(int error, std::vector<SeenFace> before = {}) {
+  return ScanResult{std::move(before), error};
 }
 
 struct ScanCase {
@@ -168,283 +152,315 @@ struct ScanCase {
 };
 
 void CheckCases(const std::vector<ScanCase>& cases) {
-  for (const auto& c : cases) {
-    EXPECT_EQ(ScanAtAllBlockSizes(c.bytes, c.name), c.want) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ScanAtAllBlockSizes(c.bytes, c.name), c.want) << c.name;
 }
 
-// A small drawing in the common form: header and tables before the faces, an entity of another
-// kind between them.
+// A small drawing in the common form: a header, layer tables, a face, an entity of another kind,
+// and a second face.
 std::string CommonDrawing(const std::string& end) {
-  return Lines({"  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009", "  0",
-                "ENDSEC", "  0", "SECTION", "  2", "ENTITIES"},
+  return Lines({"  0", "SECTION",  "  2", "HEADER",  "  9", "$ACADVER", "  1", "AC1009",
+                "  0", "ENDSEC",   "  0", "SECTION", "  2", "TABLES",   "  0", "TABLE",
+                "  2", "LAYER",    "  0", "LAYER",   "  2", "GROUND",   " 70", "     0",
+                " 62", "     3",   "  0", "ENDTAB",  "  0", "ENDSEC",   "  0", "SECTION",
+                "  2", "ENTITIES", "  0", "3DFACE",  "  8", "GROUND",   " 62", "     3"},
                end) +
-         CommonFace("GROUND", "3", CornersA, end) +
-         Lines({"  0", "LINE", "  8", "OTHER", " 62", "5", " 10", "1.0", " 20", "2.0", " 30", "3.0",
-                " 11", "4.0", " 21", "5.0", " 31", "6.0"},
+         CornerGroups(4, end) +
+         Lines({"  0", "LINE", "  8", "OTHER", " 10", "1.0", " 20", "2.0", " 30", "3.0", "  0",
+                "3DFACE", "  8", "ROCK"},
                end) +
-         CommonFace("ROCK", "1", CornersB, end) + Lines({"  0", "ENDSEC", "  0", "EOF"}, end);
+         CornerGroups(3, end) + Lines({"  0", "ENDSEC", "  0", "EOF"}, end);
 }
 
-TEST(FaceScanner, TheCommonFormReadsAlikeWithEveryLineEnd) {
-  const ScanResult want{2,
-                        {Face(ValuesA, "GROUND", 1, 3, 1), Face(ValuesB, "ROCK", 2, 1, 2)},
-                        {"GROUND", "ROCK"},
-                        {3, 1},
-                        0};
+TEST(FaceScanner, ReadsTheCommonFormAlikeWithEveryLineEnd) {
+  const ScanResult want{{Face(Quad, "GROUND", 3), Face(Triangle, "ROCK")}, 0};
   EXPECT_EQ(ScanAtAllBlockSizes(CommonDrawing("\r\n"), "CR LF"), want);
   EXPECT_EQ(ScanAtAllBlockSizes(CommonDrawing("\r"), "CR"), want);
-  // An LF alone ends a line too, so a file written with LF line ends is not one single line.
   EXPECT_EQ(ScanAtAllBlockSizes(CommonDrawing("\n"), "LF"), want);
+  std::string mixed = CommonDrawing("\r\n");
+  for (std::size_t at = mixed.find("\r\n"), k = 0; at != std::string::npos;
+       at = mixed.find("\r\n", at + 1), ++k) {
+    if (k % 3 == 1) mixed.erase(at, 1);      // LF alone
+    if (k % 3 == 2) mixed.erase(at + 1, 1);  // CR alone
+  }
+  EXPECT_EQ(ScanAtAllBlockSizes(mixed, "mixed"), want);
 }
 
 TEST(FaceScanner, CommonFixtureYieldsItsFaces) {
-  const std::string bytes = test::ReadFile(test::Fixture("small_tin.dxf"));
-  const ScanResult result = ScanAtAllBlockSizes(bytes, "small_tin.dxf");
+  const ScanResult result =
+      ScanAtAllBlockSizes(test::ReadFile(test::Fixture("small_tin.dxf")), "small_tin.dxf");
   EXPECT_EQ(result.Error, 0);
-  EXPECT_EQ(result.FaceCount, 4);
   ASSERT_EQ(result.Faces.size(), 4u);
-  EXPECT_EQ(result.Faces[0],
-            Face({0, 0, 10, 10, 0, 11, 10, 10, 12, 0, 10, 11}, "TERRAIN", 1, 3, 1));
-  EXPECT_EQ(result.Faces[3].LayerName, "BANK");
-  EXPECT_EQ(result.Faces[3].ColourSlot, 0) << "its last face has no group 62";
-  EXPECT_EQ(result.LayerCalls, (std::vector<std::string>{"TERRAIN", "TERRAIN", "BANK", "BANK"}));
+  EXPECT_EQ(result.Faces[0], Face({0, 0, 10, 10, 0, 11, 10, 10, 12, 0, 10, 11}, "TERRAIN", 3));
+  EXPECT_EQ(result.Faces[3].Layer, "BANK");
+  EXPECT_EQ(result.Faces[3].Colour, std::nullopt) << "its last face has no group 62";
 }
 
-TEST(FaceScanner, WhichLinesBeginAFace) {
-  const std::string rest = Lines({"  8", "L", " 62", "7",  " 10", "1",  " 20", "2", " 30", "3",
-                                  " 11", "4", " 21", "5",  " 31", "6",  " 12", "7", " 22", "8",
-                                  " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
-  const ScanResult one{1, {Face(ValuesB, "L", 1, 7, 1)}, {"L"}, {7}, 0};
-  const ScanResult none{0, {}, {}, {}, 0};
+TEST(FaceScanner, AFaceBeginsAtCode0WithTheNameExactly3DFACE) {
   CheckCases({
-      {"exact", Lines({"  0", "3DFACE"}) + rest, one},
-      {"longer line with the marker first", Lines({"  0", "3DFACEX"}) + rest, one},
-      {"lower case", Lines({"  0", "3dface"}) + rest, none},
-      {"blank before", Lines({"  0", " 3DFACE"}) + rest, none},
-      {"marker cut short", Lines({"  0", "3DFAC"}) + rest, none},
-      // A layer named 3DFACE in the tables begins a face; the real entity's marker is then
-      // passed over in the search for a code, and its groups fill the face begun before.
-      {"value line in the tables",
-       Lines({"  0", "TABLE", "  2", "LAYER", "  0", "LAYER", "  2", "3DFACE", " 70", "0", "  0",
-              "ENDTAB", "  0", "3DFACE"}) +
-           rest,
-       one},
-      {"empty file", "", none},
-      {"only line ends", "\r\n\r\n\n\r", none},
-      {"ctrl-z before the face",
-       Lines({"  0",
-              "\x1a"
-              "3DFACE"}) +
-           rest,
-       none},
+      {"exact", FaceText(""), OneQuad},
+      {"trailing blanks", Lines({"  0", "3DFACE   "}) + CornerGroups(), OneQuad},
+      {"longer name", Lines({"  0", "3DFACES"}) + CornerGroups(), NoFace},
+      {"another letter after it", Lines({"  0", "3DFACEX"}) + CornerGroups(), NoFace},
+      {"blank before", Lines({"  0", " 3DFACE"}) + CornerGroups(), NoFace},
+      {"lower case", Lines({"  0", "3dface"}) + CornerGroups(), NoFace},
+      {"cut short", Lines({"  0", "3DFAC"}) + CornerGroups(), NoFace},
+      {"under another code", Lines({"  2", "3DFACE"}) + CornerGroups(), NoFace},
+      // Layers named 3DFACE and 3DFACES: in the table and as the layer of entities.
+      {"layers named like the entity",
+       Lines({"  0", "TABLE",  "  2", "LAYER", "  0", "LAYER",  "  2", "3DFACES",
+              " 70", "0",      "  0", "LAYER", "  2", "3DFACE", " 70", "0",
+              "  0", "ENDTAB", "  0", "LINE",  "  8", "3DFACE"}) +
+           CornerGroups(2) + FaceText(Lines({"  8", "3DFACES"})),
+       {{Face(Quad, "3DFACES")}, 0}},
+      {"a text that reads 3DFACE",
+       Lines({"  0", "TEXT", "  1", "3DFACE", " 10", "5", " 20", "5", " 30", "0"}) +
+           FaceText(Lines({"  1", "3DFACE"})),
+       OneQuad},
+      {"empty file", "", NoFace},
+      {"only line ends", "\r\n\r\n\n\r", NoFace},
   });
 }
 
-TEST(FaceScanner, WhichLinesAreGroupCodes) {
-  const std::string head = Lines({"  0", "3DFACE"});
-  const std::string corners =
-      Lines({"1", " 20", "2", " 30", "3", " 11", "4",  " 21", "5",  " 31", "6", " 12",
-             "7", " 22", "8", " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
+TEST(FaceScanner, ValueLinesAreNeverGroupCodes) {
   CheckCases({
-      {"right-aligned and bare codes",
-       head + Lines({"8", "A", "  62", "2", "10"}) + corners,
-       {1, {Face(ValuesB, "A", 1, 2, 1)}, {"A"}, {2}, 0}},
-      {"leading zeros, sign, hex",
-       head + Lines({"+008", "A", "$3E", "2", "0010"}) + corners,
-       {1, {Face(ValuesB, "A", 1, 2, 1)}, {"A"}, {2}, 0}},
-      {"16 bits: 65544 is 8, 65598 is 62",
-       head + Lines({"65544", "A", "65598", "2", " 10"}) + corners,
-       {1, {Face(ValuesB, "A", 1, 2, 1)}, {"A"}, {2}, 0}},
-      // "  8 " is no code; its value line "A" is no code either; the face has no layer.
-      {"trailing blank",
-       head + Lines({"  8 ", "A", " 62", "2", " 10"}) + corners,
-       {1, {Face(ValuesB, "", 0, 2, 1)}, {}, {2}, 0}},
-      // After a code line that is not one, its value line 8 acts as the code 8.
-      {"value after a non-code acts as a code",
-       head + Lines({" 62\t", "8", "B", " 10"}) + corners,
-       {1, {Face(ValuesB, "B", 1, 0, 0)}, {"B"}, {}, 0}},
-      // Five blanks and 10 are judged on their first six characters: code 1, passed over; its
-      // value 5.5 is no code.
-      {"seven characters",
-       head + Lines({"     10", "5.5", " 10"}) + corners,
-       {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
-      {"tab before is no blank",
-       head + Lines({"\t8", "A", " 10"}) + corners,
-       {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
-      // A handle 10 under group 5 reads as the code 10: the corners start at the next line.
-      {"handle 10 under group 5",
-       head + Lines({"  5", "10"}) + corners + Lines({"  8", "LATE", " 62", "4"}),
-       {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
-      // A group 8 or 62 after the corners belongs to no face.
-      {"groups after the corners",
-       head + Lines({" 10"}) + corners + Lines({"  8", "X"}),
-       {1, {Face(ValuesB, "", 0, 0, 0)}, {}, {}, 0}},
+      // A handle 62 or 10 under group 5, an owner under 330, a true colour of 10 under 420: each
+      // is a value and is passed over with its code.
+      {"handles, owners and true colour before the layer",
+       FaceText(Lines({"  5", "62", "330", "1F", "  5", "10", "420", "10", "  8", "L"})),
+       {{Face(Quad, "L")}, 0}},
+      {"values that read as codes among the corners",
+       Lines(
+           {"  0", "3DFACE", " 10", "1", "  1", "  0", "  1", "3DFACE", "999", " 20", " 20", "2"}) +
+           CornerGroups(4).substr(CornerGroups(1).size() - std::string(" 30\r\n3\r\n").size()),
+       OneQuad},
+      {"a handle 10 before a face", Lines({"  5", "10"}) + FaceText(""), OneQuad},
   });
 }
 
-TEST(FaceScanner, LayerAndColourOfAFace) {
-  const auto face = [](const std::string& groups) {
-    return Lines({"  0", "3DFACE"}) + groups +
-           Lines({" 10", "1", " 20", "2", " 30", "3", " 11", "4",  " 21", "5",  " 31", "6",
-                  " 12", "7", " 22", "8", " 32", "9", " 13", "10", " 23", "11", " 33", "12"});
-  };
+TEST(FaceScanner, GroupCodeLines) {
   CheckCases({
-      {"no group 62", face(Lines({"  8", "A"})), {1, {Face(ValuesB, "A", 1, 0, 0)}, {"A"}, {}, 0}},
-      {"no group 8", face(Lines({" 62", "5"})), {1, {Face(ValuesB, "", 0, 5, 1)}, {}, {5}, 0}},
-      {"colours 0, 256, hex, negative, blanks around",
-       face(Lines({" 62", "0"})) + face(Lines({" 62", "256"})) + face(Lines({" 62", "$FF"})) +
-           face(Lines({" 62", "-1"})) + face(Lines({" 62", "  7  "})),
-       {5,
-        {Face(ValuesB, "", 0, 0, 1), Face(ValuesB, "", 0, 256, 2), Face(ValuesB, "", 0, 255, 3),
-         Face(ValuesB, "", 0, -1, 4), Face(ValuesB, "", 0, 7, 5)},
-        {},
-        {0, 256, 255, -1, 7},
-        0}},
-      // Only the first 32 bytes of the run count: 32 zeros, and the 7 after them is dropped.
-      {"long colour",
-       face(Lines({" 62", std::string(32, '0') + "7"})),
-       {1, {Face(ValuesB, "", 0, 0, 1)}, {}, {0}, 0}},
-      // Ten characters, blanks kept; two names equal in their first ten share a slot.
-      {"layer names of ten",
-       face(Lines({"  8", " my layer "})) + face(Lines({"  8", "CONTOURS_MAJOR"})) +
-           face(Lines({"  8", "CONTOURS_MINOR"})) + face(Lines({"  8", ""})),
-       {4,
-        {Face(ValuesB, " my layer ", 1, 0, 0), Face(ValuesB, "CONTOURS_M", 2, 0, 0),
-         Face(ValuesB, "CONTOURS_M", 2, 0, 0), Face(ValuesB, "", 3, 0, 0)},
-        {" my layer ", "CONTOURS_M", "CONTOURS_M", ""},
-        {},
-        0}},
-      // The name and the colour stay from the face before; only the slots start afresh.
-      {"name and colour are not cleared",
-       face(Lines({"  8", "A", " 62", "3"})) + face(""),
-       {2, {Face(ValuesB, "A", 1, 3, 1), Face(ValuesB, "A", 0, 3, 0)}, {"A"}, {3}, 0}},
-      {"group 8 and 62 twice: the last one counts",
-       face(Lines({"  8", "A", " 62", "3", "  8", "B", " 62", "4"})),
-       {1, {Face(ValuesB, "B", 2, 4, 2)}, {"A", "B"}, {3, 4}, 0}},
+      {"bare, right-aligned in six, signed, hexadecimal, leading zeros, 16 bits",
+       Lines({"  0", "3DFACE", "8", "A", "    62", "4", "+10", "1", "$14", "2", "0030", "3",
+              "65547", "4"}) +
+           CornerGroups(4).substr(CornerGroups(1).size() + std::string(" 11\r\n4\r\n").size()),
+       {{Face(Quad, "A", 4)}, 0}},
+      // Judged on its first six characters "     1": code 1, so its value does not set X1.
+      {"seven characters", FaceText("") + Lines({"     10", "5.5"}), OneQuad},
+      // Outside a face a stray line is passed over on its own: the next line is tried as a code.
+      {"stray lines before a face", Lines({"  10 ", "\t0", "junk", "  8 "}) + FaceText(""),
+       OneQuad},
+      {"stray line after an entity of another kind",
+       FaceText("") + Lines({"  0", "LINE", "junk", "  8", "0"}) + FaceText(""),
+       {{Face(), Face()}, 0}},
   });
-}
-
-TEST(FaceScanner, CornersAreTakenByPosition) {
-  const std::string head = Lines({"  0", "3DFACE", "  8", "L"});
-  CheckCases({
-      // Codes 10, 11, 12, 13, 20, ...: the values go by position, not by code.
-      {"other order",
-       head + Lines({" 10", "1", " 11", "2", " 12", "3", " 13", "4",  " 20", "5",  " 21", "6",
-                     " 22", "7", " 23", "8", " 30", "9", " 31", "10", " 32", "11", " 33", "12"}),
-       {1, {Face(ValuesB, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-      // The skipped lines are never looked at, whatever they hold.
-      {"skipped lines hold anything",
-       head + Lines({" 10", "1", "x",   "2", "3DFACE", "3", "", "4",  "  8", "5",  " 62", "6",
-                     "abc", "7", "1,5", "8", "-",      "9", "", "10", "",    "11", "",    "12"}),
-       {1, {Face(ValuesB, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-      // The number rule: blanks before, anything after a blank on the same line.
-      {"blanks and trailing text",
-       head + Lines({" 10", "  1", " 20", "\t2 metres", " 30", "3  ", " 11", "4",
-                     " 21", "5",   " 31", "6",          " 12", "7",   " 22", "8",
-                     " 32", "9",   " 13", "10",         " 23", "11",  " 33", "12 end"}),
-       {1, {Face(ValuesB, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-      {"exponent and point forms",
-       head + Lines({" 10", "1E3",    " 20", "1e-2",  " 30", "+.5",
-                     " 11", ".",      " 21", "1E$10", " 31", "-2.",
-                     " 12", "1e+2",   " 22", "-0",    " 32", "1E-400",
-                     " 13", "12.5e1", " 23", "0e0",   " 33", "1" + std::string(70, '0')}),
-       {1,
-        {Face({1000, 0.01, 0.5, 0, 1e16, -2, 100, -0.0, 0, 125, 0, 1e63}, "L", 1, 0, 0)},
-        {"L"},
-        {},
-        0}},
-      // The file ends among the corners: the missing values are 0 and the face is tallied.
-      {"end among the corners",
-       head + Lines({" 10", "1", " 20", "2", " 30", "3", " 11"}),
-       {1, {Face({1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-      {"end right after the code 10",
-       head + " 10",
-       {1, {Face({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-      {"ctrl-z among the corners",
-       head + Lines({" 10", "1", " 20", "2\x1a", " 30", "3"}) + CommonFace("X", "1", CornersA),
-       {1, {Face({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "L", 1, 0, 0)}, {"L"}, {}, 0}},
-  });
-}
-
-TEST(FaceScanner, FacesThatNeverReachTheirCorners) {
-  CheckCases({
-      // Without a group 10 a face takes its corners, and later groups 8 and 62, from what
-      // follows; the next marker is passed over and that entity is not counted apart.
-      {"no group 10 swallows the next face",
-       Lines({"  0", "3DFACE", "  8", "A", " 62", "1"}) + CommonFace("B", "2", CornersB),
-       {1, {Face(ValuesB, "B", 2, 2, 2)}, {"A", "B"}, {1, 2}, 0}},
-      // The file ends while a face looks for its next code: the scan ends, the face stays
-      // counted and is neither measured nor tallied.
-      {"end after the marker", Lines({"  0", "3DFACE"}), {1, {}, {}, {}, 0}},
-      {"end after the layer", Lines({"  0", "3DFACE", "  8", "A", " 70"}), {1, {}, {"A"}, {}, 0}},
-      {"end after the colour without a line end",
-       Lines({"  0", "3DFACE", " 62"}) + "9",
-       {1, {}, {}, {9}, 0}},
-      {"last face has no group 10",
-       CommonFace("A", "1", CornersB) + Lines({"  0", "3DFACE", "  8", "B", "  0", "EOF"}),
-       {2, {Face(ValuesB, "A", 1, 1, 1)}, {"A", "B"}, {1}, 0}},
-      {"ctrl-z after the marker", Lines({"  0", "3DFACE", "\x1a", "  8", "A"}), {1, {}, {}, {}, 0}},
-      // Group 8 or 62 as the file's last line: an empty name, a colour of 0.
-      {"group 8 last", Lines({"  0", "3DFACE", "  8"}), {1, {}, {""}, {}, 0}},
-      {"group 62 last", Lines({"  0", "3DFACE", " 62"}), {1, {}, {}, {0}, 0}},
-  });
-}
-
-TEST(FaceScanner, NumbersOfTheWrongFormEndTheRunWith106) {
-  const auto colour = [](const std::string& value) {
-    return CommonFace("A", "1", CornersB) + Lines({"  0", "3DFACE", "  8", "B", " 62", value});
-  };
-  const auto corner = [](const std::string& value) {
-    return CommonFace("A", "1", CornersB) +
-           Lines({"  0", "3DFACE", "  8", "B", " 10", "1", " 20", value, " 30", "3"});
-  };
-  // The face before the failure is complete; the failing one is counted and got its layer.
-  const ScanResult colour_fails{2, {Face(ValuesB, "A", 1, 1, 1)}, {"A", "B"}, {1}, 106};
-  const ScanResult corner_fails{2, {Face(ValuesB, "A", 1, 1, 1)}, {"A", "B"}, {1}, 106};
-  CheckCases({
-      {"colour 7.5", colour("7.5"), colour_fails},
-      {"colour beyond 32 bits", colour("2147483648"), colour_fails},
-      {"colour hex beyond 32 bits", colour("$100000000"), colour_fails},
-      {"colour sign alone", colour("-"), colour_fails},
-      {"colour with a text value", colour("RED"), colour_fails},
-      {"decimal comma", corner("1,5"), corner_fails},
-      {"text at a number position", corner("abc"), corner_fails},
-      {"too large for a double", corner("1e400"), corner_fails},
-      {"exponent of 4999", corner("1e4999"), corner_fails},
-      {"exponent without digits", corner("1e"), corner_fails},
-      {"two points", corner("1.2.3"), corner_fails},
-      {"sign alone", corner("+"), corner_fails},
-      {"hex mantissa", corner("$10"), corner_fails},
-      // Only the first 64 bytes count: a bad byte after them is dropped, one within them is not.
-      {"bad byte within 64", corner(std::string(63, '1') + "x"), corner_fails},
-  });
-  EXPECT_EQ(ScanAtAllBlockSizes(corner(std::string(64, '1') + "x"), "bad byte after 64").Error, 0);
-}
-
-TEST(FaceScanner, ProductionFormCountsEveryFaceAndReadsToTheEnd) {
-  for (std::size_t block : BlockSizes) {
-    test::ScratchDir dir;
-    test::WriteFile("in.dxf", CommonDrawing("\r\n") + Lines({"  0", "3DFACE"}));
-    RunState run(block);
-    Tallies tallies;
-    ResetTallies(tallies);
-    run.DataFile.OpenRead("in.dxf");
-    ScanFaces(run, tallies);
-    EXPECT_TRUE(run.DataFile.AtEnd());
-    EXPECT_EQ(tallies.FaceCount, 3) << "block " << block;
-    run.DataFile.Close();
-
-    test::WriteFile("bad.dxf", Lines({"  0", "3DFACE", " 62", "7,5"}));
-    run.DataFile.OpenRead("bad.dxf");
-    try {
-      ScanFaces(run, tallies);
-      ADD_FAILURE() << "a decimal comma must end the run";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.Code(), ErrorCode::InvalidNumericFormat);
-    }
-    run.DataFile.Close();
+  // Inside a face such a line is a damaged face, whatever follows it.
+  for (const char* stray : {"  10 ", "8 ", "\t8", "8\t", "", "1.5", "3DFACE", "      8"}) {
+    const std::string name = std::string("stray \"") + stray + "\" in a face";
+    EXPECT_EQ(ScanAtAllBlockSizes(FaceText("") + Lines({stray, "  0", "EOF"}), name),
+              Fails(ErrorCode::InvalidNumericFormat))
+        << name;
+    EXPECT_EQ(ScanAtAllBlockSizes(FaceText("") + Lines({stray}), name + " at the end"),
+              Fails(ErrorCode::InvalidNumericFormat))
+        << name << " at the end";
   }
+}
+
+TEST(FaceScanner, CornersAreTakenByTheirCodes) {
+  CheckCases({
+      {"codes in another order",
+       Lines({"  0", "3DFACE", " 33", "12",  " 12", "7",   " 31", "6",   " 20",
+              "2",   " 13",    "10",  " 22", "8",   " 10", "1",   " 30", "3",
+              " 23", "11",     " 11", "4",   " 32", "9",   " 21", "5"}),
+       OneQuad},
+      {"other groups among the corners, skipped with their values",
+       Lines({"  0", "3DFACE", " 70", "abc", " 10", "1", " 14", "99", " 40", "99", "  6", "DASHED",
+              "100", "AcDbFace", " 39", "", " 34", "99"}) +
+           CornerGroups(4).substr(std::string(" 10\r\n1\r\n").size()),
+       OneQuad},
+      {"a group given twice: the last value counts",
+       FaceText(Lines({" 10", "99", "  8", "A", " 62", "1"})) + Lines({"  8", "B", " 62", "2"}),
+       {{Face(Quad, "B", 2)}, 0}},
+      {"no corner 4: it is corner 3", FaceText("", 3), {{Face(Triangle)}, 0}},
+      {"layer and colour only where the face gives them",
+       FaceText(Lines({"  8", "A", " 62", "5"})) + FaceText("") + FaceText(Lines({" 62", "0"})),
+       {{Face(Quad, "A", 5), Face(), Face(Quad, std::nullopt, 0)}, 0}},
+  });
+}
+
+// A value read as a number: the first run of bytes above 32 on its line is the number, the rest
+// of the line is ignored.
+TEST(FaceScanner, NumbersAreReadFromTheirValueLineAlone) {
+  const std::string long_digits(70, '1');
+  const struct {
+    std::string value;
+    std::optional<double> number;  // none: error 106
+  } reals[] = {
+      {"12.5 m", 12.5},
+      {"  1", 1},
+      {"\t2 metres", 2},
+      {"3  ", 3},
+      {"-1234567890123.5", -1234567890123.5},
+      {"1E3", 1000},
+      {"1e-2", 0.01},
+      {"+.5", 0.5},
+      {".", 0},
+      {"-2.", -2},
+      {"-0", -0.0},
+      {"12.5e1", 125},
+      {"1E$10", 1e16},
+      {"1E-400", 0},
+      {"1e-4998", 0},
+      {"1" + std::string(63, '0'), 1e63},
+      {"1" + std::string(63, '0') + " and more", 1e63},
+      {"1.5" + std::string(5000, ' ') + "x", 1.5},
+      {std::string(5000, ' ') + "1.5", 1.5},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"1,5", std::nullopt},
+      {"12.5m", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e400", std::nullopt},
+      {"1e4999", std::nullopt},
+      {"1e-4999", std::nullopt},
+      {"1e", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"+", std::nullopt},
+      {"$10", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1" + std::string(64, '0'), std::nullopt},
+      {long_digits, std::nullopt},
+      {long_digits + ".5", std::nullopt},
+      {std::string(63, '1') + "x", std::nullopt},
+      {std::string(5000, '1'), std::nullopt},
+  };
+  for (const auto& c : reals) {
+    // The value is given last for Z of corner 1, so that it counts.
+    ScanResult want = Fails(ErrorCode::InvalidNumericFormat);
+    if (c.number) {
+      std::array<double, 12> corners = Quad;
+      corners[2] = *c.number;
+      want = {{Face(corners)}, 0};
+    }
+    const std::string name = "Z \"" + c.value.substr(0, 80) + "\"";
+    EXPECT_EQ(ScanAtAllBlockSizes(FaceText("") + Lines({" 30", c.value}), name), want) << name;
+  }
+
+  const struct {
+    std::string value;
+    std::optional<std::int32_t> colour;  // none: error 106
+  } colours[] = {
+      {"     3", 3},
+      {"7", 7},
+      {"  7  ", 7},
+      {"7 red", 7},
+      {"\t7", 7},
+      {"256", 256},
+      {"$FF", 255},
+      {"-1", -1},
+      {"+8", 8},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {std::string(31, '0') + "7", 7},
+      {std::string(4094, ' ') + "1234567", 1234567},
+      {std::string(40, '0') + "3", std::nullopt},
+      {std::string(32, '0') + "7", std::nullopt},
+      {"7.5", std::nullopt},
+      {"7,5", std::nullopt},
+      {"1e2", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"RED", std::nullopt},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+  };
+  for (const auto& c : colours) {
+    const ScanResult want = c.colour ? ScanResult{{Face(Quad, std::nullopt, *c.colour)}, 0}
+                                     : Fails(ErrorCode::InvalidNumericFormat);
+    const std::string name = "colour \"" + c.value + "\"";
+    EXPECT_EQ(ScanAtAllBlockSizes(FaceText(Lines({" 62", c.value})), name), want) << name;
+  }
+}
+
+TEST(FaceScanner, WhereAFaceEndsAndWhatIsMissingThere) {
+  const std::string before = FaceText(Lines({"  8", "FIRST"}));
+  const std::vector<SeenFace> first = {Face(Quad, "FIRST")};
+  const std::string no_z3 = Lines({"  0", "3DFACE"}) +
+                            CornerGroups(4).substr(0, CornerGroups(3).size() - 8) +
+                            CornerGroups(4).substr(CornerGroups(3).size());
+  const std::string corner4_in_part = FaceText("", 3) + Lines({" 13", "10", " 23", "11"});
+  CheckCases({
+      {"at the next code 0", FaceText("") + Lines({"  0", "EOF"}), OneQuad},
+      {"at the end of the file, with no line end after the last value",
+       FaceText("").substr(0, FaceText("").size() - 2), OneQuad},
+      {"code 0 with no name after a complete face", FaceText("") + Lines({"  0"}), OneQuad},
+      {"a missing Z closed by code 0", before + no_z3 + Lines({"  0", "EOF"}),
+       Fails(ErrorCode::InvalidNumericFormat, first)},
+      {"corner 4 in part closed by code 0", before + corner4_in_part + Lines({"  0", "EOF"}),
+       Fails(ErrorCode::InvalidNumericFormat, first)},
+      {"a face with no corners closed by the next face", Lines({"  0", "3DFACE"}) + FaceText(""),
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a missing Z at the end of the file", before + no_z3,
+       Fails(ErrorCode::DiskReadError, first)},
+      {"corner 4 in part at the end of the file", before + corner4_in_part,
+       Fails(ErrorCode::DiskReadError, first)},
+      {"the file cut among the corners", before + FaceText("").substr(0, 60),
+       Fails(ErrorCode::DiskReadError, first)},
+      {"the file ends after the marker", Lines({"  0", "3DFACE"}), Fails(ErrorCode::DiskReadError)},
+      {"a code with no value line after a complete face", FaceText("") + Lines({" 70"}),
+       Fails(ErrorCode::DiskReadError)},
+      {"the layer's code with no value line", Lines({"  0", "3DFACE"}) + CornerGroups() + "  8",
+       Fails(ErrorCode::DiskReadError)},
+      // The first fault in reading order decides.
+      {"a bad number before the missing corners", Lines({"  0", "3DFACE", " 10", "1,5"}),
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a missing Z closed by code 0 with nothing after it", no_z3 + Lines({"  0"}),
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a stray line before the end of the file", Lines({"  0", "3DFACE", " 10", "1", "stray"}),
+       Fails(ErrorCode::InvalidNumericFormat)},
+  });
+}
+
+TEST(FaceScanner, LayerNamesAreTheWholeValueLine) {
+  const std::string long_name = "CONTOURS_MAJOR_" + std::string(400, 'x');
+  CheckCases({
+      {"blanks kept", FaceText(Lines({"  8", "  my layer "})), {{Face(Quad, "  my layer ")}, 0}},
+      {"empty", FaceText(Lines({"  8", ""})), {{Face(Quad, "")}, 0}},
+      {"differing after the tenth byte",
+       FaceText(Lines({"  8", "CONTOURS_MAJOR"})) + FaceText(Lines({"  8", "CONTOURS_MINOR"})),
+       {{Face(Quad, "CONTOURS_MAJOR"), Face(Quad, "CONTOURS_MINOR")}, 0}},
+      {"UTF-8",
+       FaceText(Lines({"  8", "B\xc3\xb6schung \xe5\x9c\xb0\xe5\xbd\xa2"})),
+       {{Face(Quad, "B\xc3\xb6schung \xe5\x9c\xb0\xe5\xbd\xa2")}, 0}},
+      {"255 bytes",
+       FaceText(Lines({"  8", long_name.substr(0, 255)})),
+       {{Face(Quad, long_name.substr(0, 255))}, 0}},
+      {"300 bytes are kept to 255",
+       FaceText(Lines({"  8", long_name.substr(0, 300)})),
+       {{Face(Quad, long_name.substr(0, 255))}, 0}},
+      {"5000 bytes are kept to 255",
+       FaceText(Lines({"  8", long_name + std::string(4600, 'y')})),
+       {{Face(Quad, long_name.substr(0, 255))}, 0}},
+      {"a skipped value of 5000 bytes", FaceText(Lines({"  1", std::string(5000, 'T')})), OneQuad},
+  });
+}
+
+TEST(FaceScanner, LineEndsAndCtrlZ) {
+  const std::string face = FaceText("");
+  CheckCases({
+      {"LF only", Lines({"  0", "3DFACE"}, "\n") + CornerGroups(4, "\n"), OneQuad},
+      {"CR only", Lines({"  0", "3DFACE"}, "\r") + CornerGroups(4, "\r"), OneQuad},
+      // LF then CR is two line ends: every value line is then empty and the pairs are out of
+      // step; outside a face that is harmless.
+      {"LF CR", Lines({"  0", "3DFACE"}, "\n\r"), NoFace},
+      {"ctrl-z inside a face", face.substr(0, 80) + "\x1a" + face.substr(80),
+       Fails(ErrorCode::DiskReadError)},
+      {"ctrl-z after a complete face", face + "\x1a" + Lines({" 10", "1,5"}) + face, OneQuad},
+      {"ctrl-z right after the last value", face.substr(0, face.size() - 2) + "\x1a\r\n 10",
+       OneQuad},
+      {"ctrl-z before the marker", Lines({"  0"}) + "\x1a" + face, NoFace},
+  });
 }
 
 }  // namespace

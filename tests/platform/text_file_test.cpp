@@ -1,10 +1,13 @@
-// The text file's reading rules at every block size, and its failures.
+// The text file: which names exist, raw blocks and the size at open, CR LF lines out through a
+// buffer of any size, the failures with their error numbers, and giving up a file being created.
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <random>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,114 +17,7 @@
 namespace dunexa {
 namespace {
 
-constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, TextFile::DefaultBlockSize};
-
-std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t block,
-                                      std::size_t max) {
-  test::ScratchDir dir;
-  test::WriteFile("in.txt", bytes);
-  TextFile file(block);
-  file.OpenRead("in.txt");
-  std::vector<std::string> lines;
-  char text[64];
-  while (!file.AtEnd()) lines.emplace_back(text, file.ReadLine(text, max));
-  file.Close();
-  return lines;
-}
-
-struct LineCase {
-  const char* name;
-  std::string bytes;
-  std::size_t max;
-  std::vector<std::string> lines;
-};
-
-TEST(TextFileReading, LinesEndAtCrCrLfOrLfAndCtrlZEndsTheFile) {
-  const std::vector<LineCase> cases = {
-      {"crlf", "  0\r\n3DFACE\r\n", 6, {"  0", "3DFACE"}},
-      {"cr alone", "a\rb\r", 6, {"a", "b"}},
-      {"lf alone", "a\nb\n", 6, {"a", "b"}},
-      {"lf cr is two ends", "a\n\rb", 6, {"a", "", "b"}},
-      {"no end on last line", "a\r\nlast", 6, {"a", "last"}},
-      {"cut to max, rest skipped", "3DFACEXYZ\r\nnext\r\n", 6, {"3DFACE", "next"}},
-      {"blanks kept", " A B \r\n", 10, {" A B "}},
-      {"ctrl-z ends", "a\r\nb\x1a\r\nc\r\n", 6, {"a", "b"}},
-      {"ctrl-z first",
-       "\x1a"
-       "abc",
-       6,
-       {}},
-      {"empty file", "", 6, {}},
-      {"empty lines", "\r\n\r\n", 6, {"", ""}},
-  };
-  for (const auto& c : cases) {
-    for (std::size_t block : BlockSizes) {
-      EXPECT_EQ(ReadAllLines(c.bytes, block, c.max), c.lines) << c.name << " block " << block;
-    }
-  }
-}
-
-// Taking a line in place and skipping the next gives what reading the two lines one by one
-// gives, wherever the line ends fall in the reader's 32-byte window and in the block.
-TEST(TextFileReading, LinePairsInPlaceAgreeWithLineByLineReading) {
-  std::mt19937 random(20261222);
-  for (int round = 0; round < 400; ++round) {
-    std::string bytes;
-    const int length = static_cast<int>(random() % 120);
-    for (int i = 0; i < length; ++i) {
-      const unsigned pick = random() % 8;
-      bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick);
-    }
-    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{33}, std::size_t{64},
-                              TextFile::DefaultBlockSize}) {
-      const std::vector<std::string> all = ReadAllLines(bytes, block, 64);
-      std::vector<std::string> expected;
-      for (std::size_t i = 0; i < all.size(); i += 2) expected.push_back(all[i]);
-
-      test::ScratchDir dir;
-      test::WriteFile("in.txt", bytes);
-      TextFile file(block);
-      file.OpenRead("in.txt");
-      std::vector<std::string> firsts;
-      char text[64];
-      while (!file.AtEnd()) {
-        const char* line;
-        std::size_t count;
-        if (file.TakeLineSkipNext(line, count)) {
-          firsts.emplace_back(line, count);
-        } else {
-          firsts.emplace_back(text, file.ReadLine(text, sizeof text));
-          if (!file.AtEnd()) file.SkipLine();
-        }
-      }
-      file.Close();
-      ASSERT_EQ(firsts, expected) << "round " << round << " block " << block;
-    }
-  }
-}
-
-TEST(TextFileReading, TokensSkipControlBytesAcrossLinesAndKeepTheirFirstBytes) {
-  for (std::size_t block : BlockSizes) {
-    test::ScratchDir dir;
-    test::WriteFile("in.txt", "  12.5  rest\r\n\r\n\t\r\n-3\r\n0123456789\r\n \x1a 99\r\n");
-    TextFile file(block);
-    file.OpenRead("in.txt");
-    char token[8];
-    ASSERT_EQ(file.ReadToken(token, 8), 4u);
-    EXPECT_EQ(std::string(token, 4), "12.5");
-    file.SkipLine();
-    ASSERT_EQ(file.ReadToken(token, 8), 2u) << "block " << block;
-    EXPECT_EQ(std::string(token, 2), "-3");
-    file.SkipLine();
-    ASSERT_EQ(file.ReadToken(token, 4), 4u);
-    EXPECT_EQ(std::string(token, 4), "0123");
-    file.SkipLine();
-    // The Ctrl-Z stops the search: no token, and the file is at its end.
-    EXPECT_EQ(file.ReadToken(token, 8), 0u);
-    EXPECT_TRUE(file.AtEnd());
-    file.Close();
-  }
-}
+using namespace std::string_literals;
 
 TEST(TextFileExistence, OnlyReadableRegularFilesExist) {
   test::ScratchDir dir;
@@ -132,6 +28,57 @@ TEST(TextFileExistence, OnlyReadableRegularFilesExist) {
   EXPECT_FALSE(TextFile::Exists("folder.dxf"));
   EXPECT_FALSE(TextFile::Exists(""));
   EXPECT_FALSE(TextFile::Exists("/dev/null"));
+}
+
+// Every block up to the end, each of at most `max` bytes; the end stays the end.
+std::string ReadAllBlocks(TextFile& file, std::size_t max) {
+  std::string bytes;
+  std::vector<char> block(max);
+  for (std::size_t n; (n = file.ReadBlock(block.data(), max)) != 0;) {
+    EXPECT_LE(n, max);
+    bytes.append(block.data(), n);
+  }
+  EXPECT_EQ(file.ReadBlock(block.data(), max), 0u);
+  return bytes;
+}
+
+TEST(TextFileReading, GivesTheRawBytesInBlocksAndTheSizeAtOpen) {
+  test::ScratchDir dir;
+  // No reading rule applies here: line ends, a Ctrl-Z and a NUL come as they are.
+  const std::string text = "  0\r\n3DFACE\n\r\x1a\0after"s + std::string(70000, 'z');
+  test::WriteFile("in.dxf", text);
+  test::WriteFile("small.dxf", "abc");
+  for (std::size_t max : {std::size_t{1}, std::size_t{7}, TextFile::DefaultBlockSize}) {
+    TextFile file;
+    file.OpenRead("in.dxf");
+    EXPECT_EQ(file.SizeAtOpen(), text.size());
+    EXPECT_EQ(ReadAllBlocks(file, max), text) << "blocks of " << max;
+    // Opening another file starts afresh.
+    file.OpenRead("small.dxf");
+    EXPECT_EQ(file.SizeAtOpen(), 3u);
+    EXPECT_EQ(ReadAllBlocks(file, max), "abc");
+    file.Close();
+  }
+  // The size is the one at open, whatever happens to the file afterwards.
+  TextFile file;
+  file.OpenRead("in.dxf");
+  ASSERT_EQ(::truncate("in.dxf", 10), 0);
+  EXPECT_EQ(file.SizeAtOpen(), text.size());
+  EXPECT_EQ(ReadAllBlocks(file, 64), text.substr(0, 10));
+  file.Close();
+}
+
+TEST(TextFileReading, TheBreakKeyStopsARead) {
+  test::ScratchDir dir;
+  test::WriteFile("in.dxf", "abc");
+  TextFile file;
+  file.OpenRead("in.dxf");
+  char block[8];
+  RequestBreak();
+  EXPECT_THROW(file.ReadBlock(block, sizeof block), BreakRequested);
+  ClearBreak();
+  EXPECT_EQ(file.ReadBlock(block, sizeof block), 3u);
+  file.Close();
 }
 
 int FailureCode(auto&& operation) {
@@ -146,12 +93,28 @@ int FailureCode(auto&& operation) {
 TEST(TextFileFailures, CarryTheirErrorNumbers) {
   test::ScratchDir dir;
   ::mkdir("folder.rep", 0755);
+  test::WriteFile("in.dxf", "abc");
   TextFile file(16);
+  char block[8];
   EXPECT_EQ(FailureCode([&] { file.OpenRead("missing.dxf"); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(FailureCode([&] { file.OpenRead("in.dxf/x"); }), ErrorCode::PathNotFound);
   EXPECT_EQ(FailureCode([&] { file.OpenRead("folder.rep"); }), ErrorCode::FileAccessDenied);
+  EXPECT_EQ(FailureCode([&] { file.OpenRead("/dev/null"); }), ErrorCode::FileAccessDenied);
   EXPECT_EQ(FailureCode([&] { file.Create("folder.rep"); }), ErrorCode::FileAccessDenied);
   EXPECT_EQ(FailureCode([&] { file.Create("no/such/folder.rep"); }), ErrorCode::PathNotFound);
-  // A full disk: the failure shows at the latest when the file is closed.
+  EXPECT_FALSE(file.IsOpen());
+  // The wrong call for the state the file is in.
+  EXPECT_EQ(FailureCode([&] { file.ReadBlock(block, sizeof block); }),
+            ErrorCode::FileNotOpenForInput);
+  EXPECT_EQ(FailureCode([&] { file.Write("x"); }), ErrorCode::FileNotOpenForOutput);
+  EXPECT_EQ(FailureCode([&] { file.Close(); }), ErrorCode::FileNotOpen);
+  file.OpenRead("in.dxf");
+  EXPECT_EQ(FailureCode([&] { file.WriteLine("x"); }), ErrorCode::FileNotOpenForOutput);
+  file.Create("out.rep");
+  EXPECT_EQ(FailureCode([&] { file.ReadBlock(block, sizeof block); }),
+            ErrorCode::FileNotOpenForInput);
+  file.Close();
+  // A full disk: the failure shows at the latest when the file is closed, and the file is closed.
   EXPECT_EQ(FailureCode([&] {
               file.Create("/dev/full");
               file.WriteLine("Total VOLUME:");
@@ -161,19 +124,70 @@ TEST(TextFileFailures, CarryTheirErrorNumbers) {
   EXPECT_FALSE(file.IsOpen());
 }
 
-TEST(TextFileWriting, LinesEndInCrLfAndSurviveTinyBlocks) {
+TEST(TextFileWriting, LinesEndInCrLfAndSurviveTinyBuffers) {
   test::ScratchDir dir;
-  TextFile file(3);
-  file.Create("out.rep");
-  file.WriteLine("first line");
-  file.Write("no end");
-  file.Close();
-  EXPECT_EQ(test::ReadFile("out.rep"), "first line\r\nno end");
-  // Creating again replaces the file.
-  file.Create("out.rep");
-  file.WriteLine("x");
-  file.Close();
-  EXPECT_EQ(test::ReadFile("out.rep"), "x\r\n");
+  for (std::size_t buffer : {std::size_t{1}, std::size_t{3}, TextFile::DefaultBlockSize}) {
+    TextFile file(buffer);
+    file.Create("out.rep");
+    file.WriteLine("first line");
+    file.WriteLine("");
+    file.Write("no end");
+    file.Close();
+    EXPECT_EQ(test::ReadFile("out.rep"), "first line\r\n\r\nno end") << "buffer " << buffer;
+    // Creating again replaces the file.
+    file.Create("out.rep");
+    file.WriteLine("x");
+    file.Close();
+    EXPECT_EQ(test::ReadFile("out.rep"), "x\r\n") << "buffer " << buffer;
+  }
+}
+
+// Giving up the file being created: nothing written stays, and nothing else is touched.
+TEST(TextFileDiscard, LeavesNothingOfTheFileItWasCreating) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    // What happens between Create("x.rep") with some lines written and Discard.
+    void (*between)(TextFile& file);
+    bool link;            // x.rep is a link to kept.rep before Create
+    const char* x_after;  // what x.rep then holds; null for no x.rep
+    const char* kept_after;
+  };
+  const Case cases[] = {
+      {"the file itself is removed", [](TextFile&) {}, false, nullptr, "kept"},
+      {"through a link the file is emptied", [](TextFile&) {}, true, "", ""},
+      {"a file closed in full stays", [](TextFile& file) { file.Close(); }, false, "report\r\n",
+       "kept"},
+      {"a file that took the name since stays",
+       [](TextFile&) { ASSERT_EQ(std::rename("other.rep", "x.rep"), 0); }, false, "other", "kept"},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    test::WriteFile("kept.rep", "kept");
+    test::WriteFile("other.rep", "other");
+    if (c.link) fs::create_symlink("kept.rep", "x.rep");
+    TextFile file(4);
+    file.Create("x.rep");
+    file.WriteLine("report");
+    c.between(file);
+    file.Discard();
+    EXPECT_FALSE(file.IsOpen()) << c.name;
+    if (c.x_after == nullptr) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status("x.rep"))) << c.name;
+    } else {
+      EXPECT_EQ(test::ReadFile("x.rep"), c.x_after) << c.name;
+    }
+    EXPECT_EQ(test::ReadFile("kept.rep"), c.kept_after) << c.name;
+    EXPECT_EQ(fs::is_symlink("x.rep"), c.link) << c.name;
+  }
+  // A device is left alone, and with nothing open Discard does nothing.
+  TextFile file;
+  file.Create("/dev/null");
+  file.WriteLine("report");
+  file.Discard();
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  file.Discard();
+  EXPECT_FALSE(file.IsOpen());
 }
 
 }  // namespace

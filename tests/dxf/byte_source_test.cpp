@@ -1,0 +1,463 @@
+// The byte source at every block size: line ends, Ctrl-Z, long lines, a file cut while it is
+// read, the binary takes across block boundaries, and each in-place search held to its plain one.
+#include "dxf/byte_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/number_conversion.h"
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+#include "support/test_support.h"
+
+namespace dunexa {
+namespace {
+
+constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
+
+// A file opened for reading and a byte source started on it.
+struct Reader {
+  Reader(const char* path, std::size_t block) : bytes(block) {
+    file.OpenRead(path);
+    bytes.Start(file);
+  }
+  TextFile file;
+  ByteSource bytes;
+};
+
+// The next line the way the pair reader takes one: in place when it can, copied otherwise.
+ByteRun NextLine(ByteSource& bytes) {
+  ByteRun line;
+  if (!bytes.TakeLine(line)) line = bytes.CopyLine();
+  return line;
+}
+
+std::vector<std::string> ReadAllLines(const std::string& text, std::size_t block) {
+  test::ScratchDir dir;
+  test::WriteFile("in.dxf", text);
+  Reader reader("in.dxf", block);
+  std::vector<std::string> lines;
+  while (!reader.bytes.AtEnd()) lines.emplace_back(NextLine(reader.bytes).View());
+  return lines;
+}
+
+// The lines of a text by the reading rules, written out plainly.
+std::vector<std::string> ModelLines(std::string_view text) {
+  text = text.substr(0, text.find(static_cast<char>(CtrlZ)));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      ++i;
+      continue;
+    }
+    lines.emplace_back(text.substr(start, i - start));
+    i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    start = i;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+TEST(ByteSourceLines, EndAtCrCrLfOrLfAndCtrlZEndsTheFile) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"cr lf", "  0\r\n3DFACE\r\n", {"  0", "3DFACE"}},
+      {"cr alone", "a\rb\r", {"a", "b"}},
+      {"lf alone", "a\nb\n", {"a", "b"}},
+      {"lf then cr is two ends", "a\n\rb", {"a", "", "b"}},
+      {"cr then cr lf is two ends", "a\r\r\nb", {"a", "", "b"}},
+      {"no end on the last line", "a\r\nlast", {"a", "last"}},
+      {"blanks, tabs and nul bytes kept", " A\tB \0\r\n"s, {" A\tB \0"s}},
+      {"ctrl-z inside a line",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"ctrl-z between a cr and its lf", "a\r\x1a\nb", {"a"}},
+      {"ctrl-z first",
+       "\x1a"
+       "abc\r\n",
+       {}},
+      {"empty file", "", {}},
+      {"empty lines", "\r\n\r\n\n\r", {"", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ModelLines(c.text), c.lines) << c.name;
+    for (std::size_t block : BlockSizes) {
+      EXPECT_EQ(ReadAllLines(c.text, block), c.lines) << c.name << ", block " << block;
+    }
+  }
+}
+
+// A line that lies whole in the block may be handed out whole; a copied one keeps its first
+// CopyCapacity bytes and says whether more than blanks was left out. The first line of a file is
+// always copied (nothing is read before it), the second lies in place at the production size.
+TEST(ByteSourceLines, ALongLineIsWholeOrCopiedInPart) {
+  const std::size_t keep = ByteSource::CopyCapacity;
+  const struct {
+    const char* name;
+    std::string line;
+    bool cut;
+  } cases[] = {
+      {"as long as the copy", std::string(keep, 'x'), false},
+      {"text after the bytes kept", std::string(5000, 'x'), true},
+      {"blanks after the bytes kept", std::string(keep, 'x') + std::string(900, ' '), false},
+      {"one byte after blanks", std::string(keep, 'x') + std::string(900, ' ') + "y", true},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
+      test::ScratchDir dir;
+      test::WriteFile("in.dxf", c.line + "\r\n" + c.line + "\r\nnext");
+      Reader reader("in.dxf", block);
+      for (int copy = 0; copy < 2; ++copy) {
+        const ByteRun line = NextLine(reader.bytes);
+        if (line.Length == c.line.size()) {
+          EXPECT_EQ(line.View(), c.line);
+        } else {
+          EXPECT_EQ(line.View(), c.line.substr(0, keep));
+          EXPECT_EQ(line.Cut, c.cut);
+        }
+      }
+      EXPECT_EQ(NextLine(reader.bytes).View(), "next");
+      EXPECT_TRUE(reader.bytes.AtEnd());
+      EXPECT_EQ(reader.bytes.CopyLine().Length, 0u) << "past the end every line is empty";
+    }
+  }
+}
+
+// A number's line is copied from its first byte above 32, so that a run far along a long line
+// is kept whole; the first line of a file is always copied.
+TEST(ByteSourceLines, ANumbersLineIsCopiedFromItsFirstByteAbove32) {
+  const std::string far = std::string(5000, ' ') + "\t\x01 1234567 rest";
+  for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+    test::ScratchDir dir;
+    test::WriteFile("in.dxf", far + "\r\n" + std::string(5000, ' ') + "\r\nnext");
+    Reader reader("in.dxf", block);
+    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "1234567 rest") << "block " << block;
+    const ByteRun blank = reader.bytes.CopyLine(true);
+    EXPECT_EQ(blank.Length, 0u);
+    EXPECT_FALSE(blank.Cut);
+    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "next");
+  }
+}
+
+// The file is truncated while it is open: a pass that finds fewer bytes than the file held at
+// open has read a file cut under it, unless a Ctrl-Z ended the file before the cut.
+TEST(ByteSourceEnd, AFileCutWhileItIsReadIsError100) {
+  const std::string text = std::string(600, 'a') + "\r\n" + std::string(600, 'b') + "\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    off_t cut_to;
+    int error;
+  } cases[] = {
+      {"cut in the middle", text, 700, ErrorCode::DiskReadError},
+      {"cut to nothing", text, 0, ErrorCode::DiskReadError},
+      {"cut by one byte", text, static_cast<off_t>(text.size() - 1), ErrorCode::DiskReadError},
+      {"cut after a ctrl-z", "a\r\n\x1a" + text, 700, 0},
+      {"not cut", text, static_cast<off_t>(text.size()), 0},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t block : BlockSizes) {
+      test::ScratchDir dir;
+      test::WriteFile("in.dxf", c.text);
+      Reader reader("in.dxf", block);
+      ASSERT_EQ(::truncate("in.dxf", c.cut_to), 0);
+      EXPECT_EQ(reader.file.SizeAtOpen(), c.text.size());
+      int error = 0;
+      try {
+        while (!reader.bytes.AtEnd()) NextLine(reader.bytes);
+      } catch (const RunError& failure) {
+        error = failure.Code();
+      }
+      EXPECT_EQ(error, c.error) << c.name << ", block " << block;
+    }
+  }
+}
+
+TEST(ByteSourceSearch, FindLineEndAgreesWithThePlainSearchFromEveryStart) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 2000; ++round) {
+    // The valid bytes, the LF that closes them and padding of any bytes after it; the bytes are
+    // of every value, CR and LF among them more often than chance would place them.
+    const std::size_t length = random() % 100;
+    std::vector<char> buffer(length + 1 + 64);
+    for (char& byte : buffer) byte = static_cast<char>(random());
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto pick = random() % 24;
+      if (pick == 0) buffer[i] = '\r';
+      if (pick == 1) buffer[i] = '\n';
+    }
+    buffer[length] = '\n';
+    for (std::size_t start = 0; start <= length; ++start) {
+      char* const p = buffer.data() + start;
+      ASSERT_EQ(ByteSource::FindLineEnd(p), ByteSource::FindLineEndPlain(p))
+          << "round " << round << ", start " << start;
+    }
+  }
+}
+
+// Short lines with every line end, a longer one now and then, and sometimes no end at the last.
+std::string RandomShortLines(std::mt19937& random) {
+  static const char* const ends[] = {"\r\n", "\r", "\n", "\n\r"};
+  std::string text;
+  const int lines = static_cast<int>(random() % 30);
+  for (int i = 0; i < lines; ++i) {
+    const std::size_t length = random() % 8 == 0 ? random() % 40 : random() % 12;
+    for (std::size_t k = 0; k < length; ++k) text += " 0123.-aZ"[random() % 9];
+    if (i + 1 < lines || random() % 2 == 0) text += ends[random() % 4];
+  }
+  return text;
+}
+
+// Two readers of the same file in step: one takes two lines in its window where it can, the
+// other takes them with the plain search at the same moment. Where the window declines, both
+// take one line. Every line the window gives, and where the reader stands after a decline,
+// show in the lines read in all.
+TEST(ByteSourceSearch, TakeTwoLinesAgreesWithThePlainTakeOrMovesNothing) {
+  std::mt19937 random(7);
+  test::ScratchDir dir;
+  int window_takes = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomShortLines(random);
+    test::WriteFile("in.dxf", text);
+    const std::vector<std::string> want = ModelLines(text);
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                              std::size_t{16}, std::size_t{31}, std::size_t{32}, std::size_t{33},
+                              std::size_t{64}, ByteSource::DefaultBlockSize}) {
+      Reader window("in.dxf", block);
+      Reader plain("in.dxf", block);
+      std::vector<std::string> lines;
+      while (!window.bytes.AtEnd()) {
+        ASSERT_FALSE(plain.bytes.AtEnd());
+        ByteRun first, second, plain_first, plain_second;
+        if (random() % 4 != 0 && window.bytes.TakeTwoLines(first, second)) {
+          ++window_takes;
+          ASSERT_TRUE(plain.bytes.TakeTwoLinesPlain(plain_first, plain_second));
+          ASSERT_EQ(first.View(), plain_first.View());
+          ASSERT_EQ(second.View(), plain_second.View());
+          lines.emplace_back(first.View());
+          lines.emplace_back(second.View());
+        } else {
+          lines.emplace_back(NextLine(window.bytes).View());
+          ASSERT_EQ(NextLine(plain.bytes).View(), lines.back());
+        }
+      }
+      EXPECT_TRUE(plain.bytes.AtEnd());
+      ASSERT_EQ(lines, want) << "round " << round << ", block " << block;
+    }
+  }
+  EXPECT_GT(window_takes, 1000) << "the window must take most short pairs";
+}
+
+// A parse of the token placed at `offset` after bytes of digits, points and signs, so that the
+// sixteen bytes the wide reader loads before the token's end hold text that is not the number's.
+struct ShortParse {
+  bool taken = false;
+  double value = 0.0;
+  bool operator==(const ShortParse& other) const {
+    return taken == other.taken && std::memcmp(&value, &other.value, sizeof value) == 0;
+  }
+};
+
+using ShortParser = bool (*)(const char*, const char*, double&);
+
+ShortParse ParseAt(ShortParser parse, const std::string& token, std::size_t offset) {
+  char buffer[96];
+  for (std::size_t i = 0; i < sizeof buffer; ++i) buffer[i] = "71.-"[i % 4];
+  char* const begin = buffer + 32 + offset;
+  std::memcpy(begin, token.data(), token.size());
+  begin[token.size()] = '\r';
+  ShortParse parsed;
+  parsed.taken = parse(begin, begin + token.size(), parsed.value);
+  return parsed;
+}
+
+// The wide and the plain short readers give the same outcome, and what they take is what the
+// general grammar gives, bit for bit.
+void ExpectShortReadersAgree(const std::string& token, std::size_t offset) {
+  const ShortParse plain = ParseAt(ParseShortRealPlain, token, offset);
+#ifdef __SSE2__
+  ASSERT_EQ(ParseAt(ParseShortRealWide, token, offset), plain)
+      << '"' << token << "\" at offset " << offset;
+#endif
+  ASSERT_EQ(ParseAt(ParseShortReal, token, offset), plain) << '"' << token << '"';
+  if (!plain.taken) return;
+  ShortParse general;
+  general.taken = ParseReal(token, true, general.value);
+  ASSERT_EQ(general, plain) << '"' << token << "\": the general grammar gives " << general.value
+                            << ", the short reader " << plain.value;
+}
+
+TEST(ShortReal, TakesOnlyShortPlainNumbersAndAgreesWithTheGeneralGrammar) {
+  const struct {
+    const char* token;
+    bool taken;
+  } cases[] = {
+      {"512345.1234", true},
+      {"4123456.5678", true},
+      {"-250.0000", true},
+      {"+7.5", true},
+      {"0", true},
+      {"-0", true},
+      {"-0.000", true},
+      {".5", true},
+      {"-.5", true},
+      {"5.", true},
+      {"123456789012345", true},
+      {"1234567890123.5", true},
+      {"-123456789012345", true},
+      {"12345678901234.5", false},
+      {"1234567890123456", false},
+      {"1234567.12345678", false},
+      {".", false},
+      {"-", false},
+      {"+", false},
+      {"", false},
+      {"1.2.3", false},
+      {"1e5", false},
+      {"1E-3", false},
+      {"512345,25", false},
+      {"1O.0", false},
+      {"--1", false},
+      {"+-1", false},
+      {"$10", false},
+      {"1.5 ", false},
+      {" 1.5", false},
+      {"1\t5", false},
+      {"12a", false},
+      {"1/2", false},
+      {"1:2", false},
+      {"1\xb0", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseAt(ParseShortRealPlain, c.token, 5).taken, c.taken) << '"' << c.token << '"';
+    for (std::size_t offset = 0; offset < 16; ++offset) ExpectShortReadersAgree(c.token, offset);
+  }
+
+  // Random plain numbers of every shape the short readers take and a little beyond, and near
+  // misses: one byte of them replaced by a byte next to a digit or one of the number's own.
+  std::mt19937_64 random(11);
+  static constexpr char strays[] = "eE,+-. \t/:$x\xb0\xb9";
+  for (int i = 0; i < 100000; ++i) {
+    std::string token;
+    const auto sign = random() % 3;
+    if (sign == 1) token += '-';
+    if (sign == 2) token += '+';
+    const int whole = static_cast<int>(random() % 12);
+    const int decimals = static_cast<int>(random() % 10);
+    for (int d = 0; d < whole; ++d) token += static_cast<char>('0' + random() % 10);
+    if (decimals > 0 || random() % 4 == 0) token += '.';
+    for (int d = 0; d < decimals; ++d) token += static_cast<char>('0' + random() % 10);
+    if (!token.empty() && random() % 4 == 0) {
+      token[random() % token.size()] = strays[random() % (sizeof strays - 1)];
+    }
+    ExpectShortReadersAgree(token, random() % 16);
+  }
+}
+
+// Binary reading against a plain model of the file: a position in a string.
+TEST(ByteSourceBinary, TakeTakeStringAndStartsWithAcrossBlockBoundaries) {
+  std::mt19937 random(3);
+  test::ScratchDir dir;
+  for (int round = 0; round < 200; ++round) {
+    // Bytes of binary DXF: NULs often, line ends and high bytes among them, never a Ctrl-Z.
+    std::string text;
+    const std::size_t length = random() % 200;
+    for (std::size_t i = 0; i < length; ++i) text += "\0\0ABCDxyz \r\n\xff\x80"[random() % 14];
+    test::WriteFile("in.dxf", text);
+    for (std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{31},
+          std::size_t{32}, std::size_t{33}, ByteSource::DefaultBlockSize}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);
+      Reader reader("in.dxf", block);
+      std::size_t pos = 0;
+      for (bool going = true; going;) {
+        const std::size_t count = 1 + random() % ByteSource::MaxTake;
+        switch (random() % 3) {
+          case 0: {
+            const char* bytes = reader.bytes.Take(count);
+            if (pos + count > text.size()) {
+              ASSERT_EQ(bytes, nullptr);
+              ASSERT_TRUE(reader.bytes.AtEnd());
+              going = false;
+              break;
+            }
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(std::string_view(bytes, count), text.substr(pos, count));
+            pos += count;
+            break;
+          }
+          case 1: {
+            // The bytes that are there, past the end some that are not, and one changed at times.
+            std::string expected;
+            for (std::size_t i = 0; i < count; ++i) {
+              expected += pos + i < text.size() ? text[pos + i] : 'Q';
+            }
+            const bool changed = random() % 2 == 0;
+            if (changed) expected[random() % count] ^= 0x20;
+            ASSERT_EQ(reader.bytes.StartsWith(expected), !changed && pos + count <= text.size());
+            break;
+          }
+          default: {
+            ByteRun string;
+            const std::size_t nul = text.find('\0', pos);
+            const bool taken = reader.bytes.TakeString(string);
+            if (nul == std::string::npos) {
+              ASSERT_FALSE(taken);
+              going = false;
+              break;
+            }
+            ASSERT_TRUE(taken);
+            ASSERT_EQ(string.View(), text.substr(pos, nul - pos));
+            ASSERT_FALSE(string.Cut);
+            pos = nul + 1;
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The same for a string: whole when it lies in the block, else its first CopyCapacity bytes.
+TEST(ByteSourceBinary, ALongStringIsWholeOrKeptInPart) {
+  const std::size_t keep = ByteSource::CopyCapacity;
+  using namespace std::string_literals;
+  const std::string strings[] = {std::string(5000, 'x'), std::string(keep, 'y') + "   "};
+  const bool cut[] = {true, false};
+  for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+    SCOPED_TRACE(testing::Message() << "block " << block);
+    test::ScratchDir dir;
+    test::WriteFile("in.dxf", strings[0] + "\0"s + strings[1] + "\0"s + strings[0] + "\0after"s);
+    Reader reader("in.dxf", block);
+    for (int i : {0, 1, 0}) {
+      ByteRun string;
+      ASSERT_TRUE(reader.bytes.TakeString(string));
+      if (string.Length == strings[i].size()) {
+        EXPECT_EQ(string.View(), strings[i]);
+      } else {
+        EXPECT_EQ(string.View(), strings[i].substr(0, keep));
+        EXPECT_EQ(string.Cut, cut[i]);
+      }
+    }
+    const char* rest = reader.bytes.Take(5);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(std::string_view(rest, 5), "after");
+    EXPECT_TRUE(reader.bytes.AtEnd());
+  }
+}
+
+}  // namespace
+}  // namespace dunexa

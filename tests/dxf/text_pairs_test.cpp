@@ -1,0 +1,89 @@
+// Which lines the text pair reader takes as group codes, and the short form it tries first held
+// to the general rule.
+#include "dxf/text_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace dunexa {
+namespace {
+
+std::optional<std::int16_t> GroupCode(const std::string& line) {
+  std::int16_t code = 0;
+  if (!ReadsAsGroupCode(ByteRun{line.data(), line.size(), false}, code)) return std::nullopt;
+  return code;
+}
+
+TEST(GroupCodeLine, IsAWholeIntegerInItsFirstSixCharactersAfterBlanks) {
+  const struct {
+    const char* line;
+    std::optional<std::int16_t> code;
+  } cases[] = {
+      {"  0", 0},
+      {"0", 0},
+      {"  8", 8},
+      {"330", 330},
+      {"    10", 10},
+      {"  1001", 1001},
+      // Judged on the first six characters: the rest of the line is never looked at.
+      {"     10", 1},
+      {"99999999", static_cast<std::int16_t>(999999 & 0xFFFF)},
+      {"3DFACE", std::nullopt},
+      {"      8", std::nullopt},
+      // The integer grammar: sign, leading zeros, hexadecimal; 16 bits kept.
+      {"+008", 8},
+      {"-1", -1},
+      {"$3E", 62},
+      {"0010", 10},
+      {"65544", 8},
+      {"65598", 62},
+      {"$FFFF", -1},
+      // Nothing after the integer, and only code 32 counts as a blank before it.
+      {"  10 ", std::nullopt},
+      {"8 ", std::nullopt},
+      {" 8\t", std::nullopt},
+      {"\t8", std::nullopt},
+      {"8a", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1e2", std::nullopt},
+      {"", std::nullopt},
+      {"      ", std::nullopt},
+      {"+", std::nullopt},
+      {"--1", std::nullopt},
+      {"$", std::nullopt},
+      {"$G", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupCode(c.line), c.code) << '"' << c.line << '"';
+}
+
+// Every three-byte line over digits, blanks and the bytes around them: the short form never
+// takes a line the general rule refuses or reads it otherwise, and of blanks and digits it takes
+// exactly what the general rule takes.
+TEST(GroupCodeLine, TheShortFormAgreesWithTheGeneralRule) {
+  static constexpr char alphabet[] = " 0159+-$A\t./:";
+  for (char a : std::string(alphabet)) {
+    for (char b : std::string(alphabet)) {
+      for (char c : std::string(alphabet)) {
+        const std::string line{a, b, c};
+        std::int16_t code = 0;
+        const bool short_form = ReadsAsShortGroupCode(ByteRun{line.data(), 3, false}, code);
+        const std::optional<std::int16_t> general = GroupCode(line);
+        if (short_form) {
+          EXPECT_EQ(general, code) << '"' << line << '"';
+        }
+        if (line.find_first_not_of(" 0123456789") == std::string::npos) {
+          EXPECT_EQ(short_form, general.has_value()) << '"' << line << '"';
+        }
+      }
+    }
+  }
+  std::int16_t code = 0;
+  EXPECT_FALSE(ReadsAsShortGroupCode(ByteRun{"  10", 4, false}, code)) << "three bytes only";
+  EXPECT_FALSE(ReadsAsShortGroupCode(ByteRun{" 8", 2, false}, code));
+}
+
+}  // namespace
+}  // namespace dunexa
