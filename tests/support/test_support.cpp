@@ -42,4 +42,15 @@ std::filesystem::path Fixture(std::string_view name) {
   return std::filesystem::path(DUNEXA_FIXTURES) / std::string(name);
 }
 
+std::string Trimmed(const std::string& row) {
+  const std::size_t end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+std::unique_ptr<Tallies> FreshTallies() {
+  auto tallies = std::make_unique<Tallies>();
+  ResetTallies(*tallies);
+  return tallies;
+}
+
 }  // namespace dunexa::test

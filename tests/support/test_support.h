@@ -1,14 +1,16 @@
 // Shared pieces of the unit tests: an in-memory console with scripted keys and a recording
-// speaker, a scratch folder that becomes the working directory, and file helpers.
+// speaker, a scratch folder that becomes the working directory, file helpers, and reset tallies.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "platform/memory_devices.h"
 #include "platform/screen.h"
+#include "tallies/tallies.h"
 
 namespace dunexa::test {
 
@@ -39,5 +41,10 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The path of a file in tests/fixtures.
 std::filesystem::path Fixture(std::string_view name);
+
+// A screen row or a line without its trailing blanks.
+std::string Trimmed(const std::string& row);
+// Tallies in the reset state, on the heap: the tables are too large for a test's stack.
+std::unique_ptr<Tallies> FreshTallies();
 
 }  // namespace dunexa::test
