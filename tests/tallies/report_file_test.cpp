@@ -96,7 +96,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "1000              0.0000           0.0000     2.00000           0.0000      1\r\n"
       " -5              2.0000           2.0000     1.00000           0.0000      3\r\n"
       "\r\n";
-  EXPECT_EQ(ReportOf(input_name, -12.5, *t), expected);
+  EXPECT_EQ(ReportOf("tiny.dxf", -12.5, *t), expected);
 
   // The file holds the same bytes, written through a tiny buffer: the report crosses many writes.
   TextFile file(7);
