@@ -1,30 +1,59 @@
-// Fuzz target for the 3DFACE scanner: every input is a DXF file, scanned by the real ScanFaces
-// with the real measures and tallies, once through a tiny block and once through the default
-// one. The two passes must agree to the bit; a failure other than a number of the wrong form,
-// or any crash, leak or undefined behaviour, is a finding.
-// Not doing: the console, the report, or the driver's datum correction.
+// Fuzz target for the main job: every input is a DXF file, run headless through the driver's own
+// steps (the passes with the datum correction the program proposes, the ordering, the report
+// text), once through a tiny block and once through the production one, and scanned once more
+// by the real scanner into a plain count of its faces.
+// A finding is any crash, leak or undefined behaviour; a failure other than error 100, 106 or
+// 205; the two jobs disagreeing in any bit; or a report that does not hold what must hold
+// whatever the input: every number field a finite number, the counts those of the faces read,
+// and a datum that leaves no corner below it.
+// Not doing: the questions of the dialogue, the report file, or any real terminal.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "console/console.h"
+#include "driver/program_driver.h"
 #include "driver/run_state.h"
+#include "dxf/byte_source.h"
 #include "dxf/face_scanner.h"
+#include "platform/memory_devices.h"
+#include "platform/number_conversion.h"
 #include "platform/program_end.h"
+#include "platform/screen.h"
+#include "platform/text_file.h"
+#include "tallies/report_file.h"
 #include "tallies/tallies.h"
+#include "tallies/tally_ordering.h"
 
 namespace {
 
 using namespace dunexa;
 
 constexpr std::array<std::size_t, 4> SmallBlocks = {1, 2, 3, 7};
+constexpr std::size_t CountBlock = 64;
+// A pass at the proposed datum finds no corner below it, so a job takes at most two passes.
+constexpr int MaxPasses = 2;
+
+[[noreturn]] void Finding(const char* what) {
+  std::fprintf(stderr, "scan_fuzz finding: %s\n", what);
+  std::abort();
+}
+
+void Require(bool holds, const char* what) {
+  if (!holds) Finding(what);
+}
 
 // One file, made once in the temporary folder and rewritten for every input.
 struct InputFile {
@@ -51,66 +80,333 @@ struct InputFile {
   }
 };
 
-// What one pass leaves behind.
-struct Outcome {
-  int error = 0;
-  std::int32_t face_count = 0, layer_count = 0, colour_count = 0;
-  double totals[3] = {};
-  bool below_datum = false;
-  double lowest_z = 0.0;
+// The devices of a console that nobody sees: the correction's Enter is the only key.
+struct HeadlessConsole {
+  Screen screen;
+  NullDisplay display;
+  ScriptedKeyboard keys;
+  RecordingSpeaker speaker;
+  Console console{screen, display, keys, speaker};
 };
 
-Outcome Scan(RunState& run, Tallies& tallies, const std::string& path) {
-  ResetTallies(tallies);
-  run.Datum = 0.0;
-  run.LowestZ = run.Datum;
-  run.BelowDatum = false;
-  Outcome outcome;
-  try {
-    run.DataFile.OpenRead(path);
-    ScanFaces(run, tallies);
-  } catch (const RunError& error) {
-    outcome.error = error.Code();
+// The run state and tallies of one block size, kept from input to input.
+struct Job {
+  explicit Job(std::size_t block) : run(block), tallies(std::make_unique<Tallies>()) {
+    run.InputName = FileNameField("fuzz.dxf");
   }
-  if (run.DataFile.IsOpen()) run.DataFile.Close();
-  // Nothing but a number of the wrong form may end a scan of a readable file.
-  if (outcome.error != 0 && outcome.error != ErrorCode::InvalidNumericFormat) std::abort();
-  outcome.face_count = tallies.FaceCount;
-  outcome.layer_count = tallies.LayerCount;
-  outcome.colour_count = tallies.ColourCount;
-  outcome.totals[0] = tallies.TotalHorizArea;
-  outcome.totals[1] = tallies.TotalObliqueArea;
-  outcome.totals[2] = tallies.TotalVolume;
-  outcome.below_datum = run.BelowDatum;
-  outcome.lowest_z = run.LowestZ;
-  return outcome;
+  RunState run;
+  std::unique_ptr<Tallies> tallies;
+  // What the last input gave.
+  int error = 0;
+  int passes = 0;
+  std::string report;
+};
+
+bool DocumentedFailure(int code) {
+  return code == ErrorCode::DiskReadError || code == ErrorCode::InvalidNumericFormat ||
+         code == ErrorCode::FloatingPointOverflow;
 }
 
-bool SameOutcome(const Outcome& a, const Outcome& b) {
-  return a.error == b.error && a.face_count == b.face_count && a.layer_count == b.layer_count &&
-         a.colour_count == b.colour_count &&
-         std::memcmp(a.totals, b.totals, sizeof a.totals) == 0 && a.below_datum == b.below_datum &&
-         std::memcmp(&a.lowest_z, &b.lowest_z, sizeof a.lowest_z) == 0;
+// The main job as the program runs it after the questions, at datum 0, with the proposal taken
+// at every correction.
+void RunJob(Job& job, const std::string& path) {
+  HeadlessConsole c;
+  RunState& run = job.run;
+  Tallies& tallies = *job.tallies;
+  job.error = 0;
+  job.passes = 0;
+  job.report.clear();
+  run.InputPath = path;
+  run.Datum = 0.0;
+  run.LowestZ = 0.0;
+  run.BelowDatum = false;
+  ResetTallies(tallies);
+  try {
+    for (;;) {
+      RunPass(c.console, run, tallies);
+      ++job.passes;
+      if (!run.BelowDatum) break;
+      Require(job.passes < MaxPasses, "a pass at the proposed datum found a corner below it");
+      c.keys.Type("\r");
+      CorrectDatum(c.console, run, tallies);
+    }
+    SortTallies(tallies);
+    job.report = ReportText(ReportHeader{run.InputName, run.Datum}, tallies);
+  } catch (const RunError& error) {
+    job.error = error.Code();
+    Require(DocumentedFailure(job.error), "a failure with an undocumented error number");
+  } catch (const ScriptExhausted&) {
+    Finding("the proposed datum was refused");
+  }
+  // A failed pass leaves its file open; the program would end there, the target goes on.
+  run.DataBytes.Stop();
+  if (run.DataFile.IsOpen()) run.DataFile.Close();
+}
+
+// The faces as the scanner gives them, counted without the driver: how many, how many on a layer
+// or a colour that the tables record (the first of each kind up to their capacity), and the
+// lowest corner.
+class CountingSink final : public FaceSink {
+ public:
+  void Face(const FaceRecord& face) override {
+    ++faces;
+    for (const Vertex* p : {&face.P1, &face.P2, &face.P3, &face.P4}) {
+      if (p->Z < lowest_z) lowest_z = p->Z;
+    }
+    if (face.HasLayer) {
+      faces_on_layers += Recorded(layers, std::string(face.LayerName.View()), LayerCapacity);
+    }
+    if (face.HasColour) faces_on_colours += Recorded(colours, face.Colour, ColourCapacity);
+  }
+
+  std::int64_t faces = 0;
+  std::int64_t faces_on_layers = 0;
+  std::int64_t faces_on_colours = 0;
+  double lowest_z = std::numeric_limits<double>::infinity();  // of no face: none
+  // Every key met, and whether a table slot was left for it.
+  std::map<std::string, bool> layers;
+  std::map<std::int32_t, bool> colours;
+
+ private:
+  template <typename Key>
+  static bool Recorded(std::map<Key, bool>& seen, const Key& key, std::size_t capacity) {
+    const auto [place, is_new] = seen.try_emplace(key, false);
+    if (is_new) {
+      // The keys met before this one, all recorded while there was room.
+      place->second = seen.size() - 1 < capacity;
+    }
+    return place->second;
+  }
+};
+
+// The scan of the whole file into the counting sink; gives 0 or the error number.
+int CountFaces(const std::string& path, CountingSink& sink) {
+  static TextFile file;
+  static ByteSource bytes(CountBlock);
+  int error = 0;
+  try {
+    file.OpenRead(path);
+    bytes.Start(file);
+    ScanFaces(bytes, sink);
+  } catch (const RunError& failure) {
+    error = failure.Code();
+  }
+  bytes.Stop();
+  if (file.IsOpen()) file.Close();
+  return error;
+}
+
+template <typename Key, int Capacity>
+bool SameTable(const TallyTable<Key, Capacity>& a, const TallyTable<Key, Capacity>& b,
+               std::int32_t count) {
+  const std::size_t slots = static_cast<std::size_t>(count) + 1;
+  for (std::size_t slot = 1; slot < slots; ++slot) {
+    if (!(a.Keys[slot] == b.Keys[slot])) return false;
+  }
+  return std::memcmp(a.HorizArea.data(), b.HorizArea.data(), slots * sizeof(double)) == 0 &&
+         std::memcmp(a.ObliqueArea.data(), b.ObliqueArea.data(), slots * sizeof(double)) == 0 &&
+         std::memcmp(a.Volume.data(), b.Volume.data(), slots * sizeof(double)) == 0 &&
+         std::memcmp(a.Faces.data(), b.Faces.data(), slots * sizeof(std::int32_t)) == 0;
+}
+
+// The two jobs to the bit: how they ended, the run state, every sum and the report.
+void RequireSameJobs(const Job& a, const Job& b) {
+  Require(a.error == b.error, "the block size changed how the job ended");
+  Require(a.passes == b.passes, "the block size changed the passes");
+  Require(std::memcmp(&a.run.Datum, &b.run.Datum, sizeof(double)) == 0 &&
+              std::memcmp(&a.run.LowestZ, &b.run.LowestZ, sizeof(double)) == 0 &&
+              a.run.BelowDatum == b.run.BelowDatum,
+          "the block size changed the datum");
+  const Tallies& x = *a.tallies;
+  const Tallies& y = *b.tallies;
+  const double totals_x[] = {x.TotalHorizArea, x.TotalObliqueArea, x.TotalVolume};
+  const double totals_y[] = {y.TotalHorizArea, y.TotalObliqueArea, y.TotalVolume};
+  Require(x.FaceCount == y.FaceCount && x.LayerCount == y.LayerCount &&
+              x.ColourCount == y.ColourCount &&
+              std::memcmp(totals_x, totals_y, sizeof totals_x) == 0,
+          "the block size changed the totals");
+  Require(
+      SameTable(x.Layers, y.Layers, x.LayerCount) && SameTable(x.Colours, y.Colours, x.ColourCount),
+      "the block size changed a table");
+  Require(a.report == b.report, "the block size changed the report");
+}
+
+// Reads the report line by line, knowing the layer names it must hold (they may hold any byte).
+class ReportReader {
+ public:
+  explicit ReportReader(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return pos_ == text_.size(); }
+  std::string_view Line() {
+    const std::size_t end = text_.find("\r\n", pos_);
+    Require(end != std::string_view::npos, "a report line without its CR LF");
+    const std::string_view line = text_.substr(pos_, end - pos_);
+    pos_ = end + 2;
+    return line;
+  }
+  // A line that begins with `start`; gives the rest of it.
+  std::string_view LineAfter(std::string_view start) {
+    Require(text_.substr(pos_, start.size()) == start, "a report line that does not start right");
+    pos_ += start.size();
+    return Line();
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The blank-separated fields of a line, from its end: the last `count` of them.
+template <std::size_t Count>
+std::array<std::string_view, Count> LastFields(std::string_view line) {
+  std::array<std::string_view, Count> fields;
+  for (std::size_t i = Count; i-- > 0;) {
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    const std::size_t blank = line.rfind(' ');
+    const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+    fields[i] = line.substr(start);
+    line = line.substr(0, start);
+  }
+  return fields;
+}
+
+bool IsDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+// A field of a finite number: an optional minus, digits, and with decimals a point and digits.
+bool IsNumberField(std::string_view field, bool decimals) {
+  if (!field.empty() && field.front() == '-') field.remove_prefix(1);
+  if (!decimals) return IsDigits(field);
+  const std::size_t point = field.find('.');
+  return point != std::string_view::npos && IsDigits(field.substr(0, point)) &&
+         IsDigits(field.substr(point + 1));
+}
+
+std::int64_t IntegerField(std::string_view field) {
+  Require(IsNumberField(field, false), "an integer field that is no number");
+  std::int32_t value = 0;
+  Require(ParseInteger(field, value), "an integer field out of range");
+  return value;
+}
+
+void RequireRealField(std::string_view field) {
+  Require(IsNumberField(field, true), "a real field that is no finite number");
+}
+
+// The sums of a table row: plan area, true area, their ratio or the dashes, volume, faces.
+void RequireRowSums(std::string_view sums, std::int32_t faces) {
+  const auto fields = LastFields<5>(sums);
+  RequireRealField(fields[0]);
+  RequireRealField(fields[1]);
+  Require(fields[2] == "----------" || IsNumberField(fields[2], true), "a ratio that is no number");
+  RequireRealField(fields[3]);
+  Require(IntegerField(fields[4]) == faces, "a row's face count is not its slot's");
+  Require(faces >= 1, "a slot without a face");
+}
+
+void RequireSoundReport(const Job& job, const CountingSink& counted) {
+  const Tallies& t = *job.tallies;
+  const RunState& run = job.run;
+  Require(ReportFiguresAreFinite(t), "a report of figures that are no numbers");
+
+  ReportReader report(job.report);
+  for (int i = 0; i < 5; ++i) report.Line();  // title, contact, heading
+  Require(report.Line() == "Input file name: " + run.InputName, "the input-name line");
+  report.Line();
+  Require(IntegerField(LastFields<1>(report.Line())[0]) == t.FaceCount, "the face count line");
+  for (int i = 0; i < 4; ++i) RequireRealField(LastFields<1>(report.Line())[0]);
+  report.Line();
+  Require(IntegerField(LastFields<1>(report.Line())[0]) == t.LayerCount, "the layer count line");
+  Require(IntegerField(LastFields<1>(report.Line())[0]) == t.ColourCount, "the colour count line");
+  report.Line();
+  if (t.LayerCount > 1) {
+    report.Line();
+    report.Line();
+    for (std::int32_t slot = 1; slot <= t.LayerCount; ++slot) {
+      std::string start(t.Layers.Keys[slot].View());
+      start += "       ";
+      RequireRowSums(report.LineAfter(start), t.Layers.Faces[slot]);
+    }
+    Require(report.Line().empty(), "the layer table's closing line");
+  }
+  if (t.ColourCount > 1) {
+    report.Line();
+    report.Line();
+    for (std::int32_t slot = 1; slot <= t.ColourCount; ++slot) {
+      const std::string_view line = report.Line();
+      Require(IntegerField(LastFields<6>(line)[0]) == t.Colours.Keys[slot], "a colour row's key");
+      RequireRowSums(line, t.Colours.Faces[slot]);
+    }
+    Require(report.Line().empty(), "the colour table's closing line");
+  }
+  Require(report.AtEnd(), "more after the report's last table");
+
+  // The counts are those of the faces read; the tables are in order.
+  Require(t.FaceCount == counted.faces, "the face count is not that of the faces read");
+  const auto distinct_layers = static_cast<std::int64_t>(counted.layers.size());
+  const auto distinct_colours = static_cast<std::int64_t>(counted.colours.size());
+  Require(t.LayerCount == std::min<std::int64_t>(distinct_layers, LayerCapacity),
+          "the layer count is not that of the names read");
+  Require(t.ColourCount == std::min<std::int64_t>(distinct_colours, ColourCapacity),
+          "the colour count is not that of the numbers read");
+  std::int64_t on_layers = 0;
+  std::int64_t on_colours = 0;
+  for (std::int32_t slot = 1; slot <= t.LayerCount; ++slot) {
+    on_layers += t.Layers.Faces[slot];
+    if (slot > 1) {
+      Require(t.Layers.Keys[slot - 1].View() < t.Layers.Keys[slot].View(), "layers out of order");
+    }
+  }
+  for (std::int32_t slot = 1; slot <= t.ColourCount; ++slot) {
+    on_colours += t.Colours.Faces[slot];
+    if (slot > 1) Require(t.Colours.Keys[slot - 1] < t.Colours.Keys[slot], "colours out of order");
+  }
+  Require(on_layers == counted.faces_on_layers, "the layer rows' faces are not the faces read");
+  Require(on_colours == counted.faces_on_colours, "the colour rows' faces are not the faces read");
+  // Areas are sums of areas, never below zero.
+  Require(t.TotalHorizArea >= 0.0 && t.TotalObliqueArea >= 0.0, "a total area below zero");
+
+  // The datum of the report leaves no corner below it: datum 0 when none lay below 0, else the
+  // proposal for the lowest corner.
+  if (job.passes == 1) {
+    Require(!(counted.lowest_z < 0.0), "one pass over a corner below 0");
+    Require(run.Datum == 0.0, "one pass at a datum other than 0");
+  } else {
+    Require(run.Datum == ProposedDatum(counted.lowest_z), "the datum is not the proposal");
+    Require(!(counted.lowest_z < run.Datum), "a corner below the datum of the report");
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static InputFile input;
-  static auto small_runs = [] {
-    std::array<std::unique_ptr<RunState>, SmallBlocks.size()> runs;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-      runs[i] = std::make_unique<RunState>(SmallBlocks[i]);
-    return runs;
+  static auto small_jobs = [] {
+    std::array<std::unique_ptr<Job>, SmallBlocks.size()> jobs;
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i] = std::make_unique<Job>(SmallBlocks[i]);
+    return jobs;
   }();
-  static RunState default_run;
-  static auto tallies = std::make_unique<Tallies>();
+  static Job production(ByteSource::DefaultBlockSize);
 
   input.Replace(data, size);
-  RunState& small_run = *small_runs[size % SmallBlocks.size()];
-  const Outcome small = Scan(small_run, *tallies, input.path);
-  const Outcome whole = Scan(default_run, *tallies, input.path);
+  Job& small = *small_jobs[size % SmallBlocks.size()];
+  RunJob(small, input.path);
+  RunJob(production, input.path);
   // The block size must never change what a file yields.
-  if (!SameOutcome(small, whole)) std::abort();
+  RequireSameJobs(small, production);
+
+  CountingSink counted;
+  const int scan_error = CountFaces(input.path, counted);
+  if (production.error == ErrorCode::FloatingPointOverflow || production.error == 0) {
+    Require(scan_error == 0, "the scan failed where the job did not");
+  } else {
+    Require(scan_error == production.error, "the scan failed otherwise than the job");
+  }
+  if (production.error == 0) RequireSoundReport(production, counted);
   return 0;
 }

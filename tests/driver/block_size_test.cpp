@@ -26,13 +26,13 @@ struct JobResult {
   Tallies tallies;
 };
 
-// The main job on the driver's own steps: a pass, and while a corner lies below the datum the
-// proposal taken with Enter and a new pass, then the report.
+// The main job on the driver's own steps: the file named as the program names it, a pass, and
+// while a corner lies below the datum the proposal taken with Enter and a new pass, then the
+// report.
 void RunJob(const std::string& base, double datum, std::size_t block, JobResult& result) {
   test::MemoryConsole c;
   RunState run{block};
-  run.InputName = base + ".dxf";
-  run.ReportName = base + ".rep";
+  ASSERT_TRUE(SetInputFile(run, base));
   run.Datum = datum;
   run.LowestZ = datum;
   ResetTallies(result.tallies);
@@ -46,7 +46,17 @@ void RunJob(const std::string& base, double datum, std::size_t block, JobResult&
   }
   FinishRun(c.console, run, result.tallies);
   result.datum = run.Datum;
-  result.report = test::ReadFile(run.ReportName);
+  result.report = test::ReadFile(run.ReportPath);
+}
+
+// The same keys, and the same sums bit for bit.
+template <typename Key, int Capacity>
+void ExpectSameTable(const TallyTable<Key, Capacity>& a, const TallyTable<Key, Capacity>& b) {
+  EXPECT_TRUE(a.Keys == b.Keys);
+  EXPECT_EQ(std::memcmp(a.HorizArea.data(), b.HorizArea.data(), sizeof a.HorizArea), 0);
+  EXPECT_EQ(std::memcmp(a.ObliqueArea.data(), b.ObliqueArea.data(), sizeof a.ObliqueArea), 0);
+  EXPECT_EQ(std::memcmp(a.Volume.data(), b.Volume.data(), sizeof a.Volume), 0);
+  EXPECT_TRUE(a.Faces == b.Faces);
 }
 
 void ExpectSameTallies(const Tallies& a, const Tallies& b) {
@@ -57,10 +67,8 @@ void ExpectSameTallies(const Tallies& a, const Tallies& b) {
   const double totals_a[] = {a.TotalVolume, a.TotalHorizArea, a.TotalObliqueArea};
   const double totals_b[] = {b.TotalVolume, b.TotalHorizArea, b.TotalObliqueArea};
   EXPECT_EQ(std::memcmp(totals_a, totals_b, sizeof totals_a), 0);
-  EXPECT_EQ(std::memcmp(&a.Layers, &b.Layers, sizeof a.Layers), 0);
-  EXPECT_EQ(std::memcmp(&a.ColourSums, &b.ColourSums, sizeof a.ColourSums), 0);
-  EXPECT_TRUE(a.LayerNames == b.LayerNames);
-  EXPECT_TRUE(a.Colours == b.Colours);
+  ExpectSameTable(a.Layers, b.Layers);
+  ExpectSameTable(a.Colours, b.Colours);
 }
 
 // Runs the job at every block size and compares each with the production size.
@@ -105,7 +113,8 @@ TEST(BlockSizes, TheFixturesGiveTheSameReportAtEveryBlockSize) {
 }
 
 // The generated terrain's figures stay what the reader gave before it read in place: the report
-// of a fixed terrain is kept beside the tests.
+// of a fixed terrain is kept beside the tests, its input-name field filled as the program fills
+// it.
 TEST(BlockSizes, TheGeneratedTerrainsReportIsTheOneKeptInTheTests) {
   test::ScratchDir dir;
   ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, false));

@@ -1,35 +1,101 @@
-// The driver's questions, names and datum proposals, and whole runs on the in-memory console.
+// The driver's questions, the names of the input and the report, and the datum proposals.
 #include "driver/program_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #include "driver/run_state.h"
-#include "platform/program_end.h"
 #include "support/test_support.h"
-#include "tallies/tallies.h"
 
 namespace dunexa {
 namespace {
 
-std::string Trimmed(const std::string& row) {
-  std::size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
-}
+using test::Trimmed;
 
-TEST(ProgramDriver, TheBaseNameIsTheLeadingPartWithoutPointOrBlankOfAtMostEight) {
+TEST(ProgramDriver, TheBaseNameIsTheTypedTextUpToABlankWithoutTheFilesExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"site.dxf  ", "site"},    {"abcdefghij", "abcdefgh"}, {".x        ", ""},
-      {"terrain   ", "terrain"}, {"a.b.c     ", "a"},
+      {"site.dxf  ", "site"},
+      {"terrain   ", "terrain"},
+      {".x        ", ""},
+      {"a.b.c     ", "a"},
+      {"site name ", "site"},
+      // Nothing is cut at eight characters, nor at ten.
+      {"abcdefghij", "abcdefghij"},
+      {"a_terrain_model_of_2024.dxf", "a_terrain_model_of_2024"},
+      // A point in a folder's name starts no extension.
+      {"data/site.dxf", "data/site"},
+      {"../x.y/site", "../x.y/site"},
+      {"x.y/.dxf", "x.y/"},
   };
   for (auto [typed, base] : cases) EXPECT_EQ(BaseNameOf(typed), base) << typed;
 }
 
+TEST(ProgramDriver, TheInputIsFoundIgnoringCaseAndTheReportGoesBesideItUnderTheTypedName) {
+  struct Case {
+    const char* on_disk;
+    const char* base;
+    const char* input_path;
+    const char* report_path;
+    const char* input_name;  // without the blanks that fill the field
+    const char* report_name;
+  };
+  const Case cases[] = {
+      {"site.dxf", "site", "site.dxf", "site.rep", "site.dxf", "site.rep"},
+      {"SITE.DXF", "site", "SITE.DXF", "site.rep", "site.dxf", "site.rep"},
+      {"Data/Site.DXF", "data/site", "Data/Site.DXF", "Data/site.rep", "data/site.dxf",
+       "data/site.rep"},
+      {"a_terrain_model_of_2024.DXF", "a_terrain_model_of_2024", "a_terrain_model_of_2024.DXF",
+       "a_terrain_model_of_2024.rep", "a_terrain_model_of_2024.dxf", "a_terrain_model_of_2024.rep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on_disk);
+    test::ScratchDir dir;
+    const std::filesystem::path file(c.on_disk);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    test::WriteFile(file, "  0\r\nEOF\r\n");
+    RunState run;
+    ASSERT_TRUE(SetInputFile(run, c.base));
+    EXPECT_EQ(run.InputPath, c.input_path);
+    EXPECT_EQ(run.ReportPath, c.report_path);
+    // The shown names fill a field of at least 20 characters and are never cut.
+    EXPECT_EQ(Trimmed(run.InputName), c.input_name);
+    EXPECT_EQ(Trimmed(run.ReportName), c.report_name);
+    EXPECT_EQ(run.InputName.size(), std::max<std::size_t>(20, std::strlen(c.input_name)));
+    EXPECT_EQ(run.ReportName.size(), std::max<std::size_t>(20, std::strlen(c.report_name)));
+  }
+}
+
+TEST(ProgramDriver, ANameWithoutItsFileLeavesTheRunAsItWas) {
+  test::ScratchDir dir;
+  std::filesystem::create_directory("site.dxf");  // a folder is no input file
+  test::WriteFile("other.dxf", "");
+  RunState run;
+  ASSERT_TRUE(SetInputFile(run, "other"));
+  for (const char* base : {"site", "nofile", "", "other/"}) {
+    EXPECT_FALSE(SetInputFile(run, base)) << base;
+    EXPECT_EQ(run.InputPath, "other.dxf");
+    EXPECT_EQ(run.ReportPath, "other.rep");
+    EXPECT_EQ(run.InputName, "other.dxf           ");
+    EXPECT_EQ(run.ReportName, "other.rep           ");
+  }
+}
+
 TEST(ProgramDriver, TheProposalIsTheIntegerPartAndOneLowerBelowZero) {
   const std::pair<double, double> cases[] = {
-      {-3.2, -4}, {12.7, 12}, {-3, -4}, {-0.4, -1},
-      {0.0, 0},   {-0.0, 0},  {0.9, 0}, {-1e29, -1e29 - 1},
+      {-3.2, -4},
+      {12.7, 12},
+      {-3, -4},
+      {-0.4, -1},
+      {0.0, 0},
+      {-0.0, 0},
+      {0.9, 0},
+      {-1e29, -1e29 - 1},
+      // Below the usual lower bound of the datum: the proposal is the corner itself.
+      {-5e30, -5e30},
   };
   for (auto [lowest, proposal] : cases) {
     EXPECT_EQ(ProposedDatum(lowest), proposal) << lowest;

@@ -21,11 +21,13 @@ namespace {
 
 constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
 
-// A file opened for reading and a byte source started on it.
+// A file opened for reading and a byte source started on it, with the text form's end at a
+// Ctrl-Z unless `binary`.
 struct Reader {
-  Reader(const char* path, std::size_t block) : bytes(block) {
+  Reader(const char* path, std::size_t block, bool binary = false) : bytes(block) {
     file.OpenRead(path);
     bytes.Start(file);
+    if (!binary) bytes.EndAtCtrlZ();
   }
   TextFile file;
   ByteSource bytes;
@@ -372,16 +374,17 @@ TEST(ByteSourceBinary, TakeTakeStringAndStartsWithAcrossBlockBoundaries) {
   std::mt19937 random(3);
   test::ScratchDir dir;
   for (int round = 0; round < 200; ++round) {
-    // Bytes of binary DXF: NULs often, line ends and high bytes among them, never a Ctrl-Z.
+    // Bytes of binary DXF: NULs often, line ends, Ctrl-Z and high bytes among them.
     std::string text;
     const std::size_t length = random() % 200;
-    for (std::size_t i = 0; i < length; ++i) text += "\0\0ABCDxyz \r\n\xff\x80"[random() % 14];
+    for (std::size_t i = 0; i < length; ++i) text += "\0\0ABCDxyz \r\n\xff\x80\x1a"[random() % 15];
     test::WriteFile("in.dxf", text);
     for (std::size_t block :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{31},
           std::size_t{32}, std::size_t{33}, ByteSource::DefaultBlockSize}) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);
-      Reader reader("in.dxf", block);
+      // The binary form: a Ctrl-Z is a byte like any other.
+      Reader reader("in.dxf", block, /*binary=*/true);
       std::size_t pos = 0;
       for (bool going = true; going;) {
         const std::size_t count = 1 + random() % ByteSource::MaxTake;

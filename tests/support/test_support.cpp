@@ -47,4 +47,10 @@ std::string Trimmed(std::string_view row) {
   return std::string(row.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
+std::unique_ptr<Tallies> FreshTallies() {
+  auto tallies = std::make_unique<Tallies>();
+  ResetTallies(*tallies);
+  return tallies;
+}
+
 }  // namespace dunexa::test

@@ -1,14 +1,17 @@
 // Shared pieces of the unit tests: an in-memory console with scripted keys and a recording
-// speaker, a scratch folder that becomes the working directory, file and text helpers.
+// speaker, a scratch folder that becomes the working directory, file and text helpers, and reset
+// tallies.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "platform/memory_devices.h"
 #include "platform/screen.h"
+#include "tallies/tallies.h"
 
 namespace dunexa::test {
 
@@ -40,7 +43,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // The path of a file in tests/fixtures.
 std::filesystem::path Fixture(std::string_view name);
 
-// A screen row (or any text) without its trailing blanks.
+// A screen row or a line without its trailing blanks.
 std::string Trimmed(std::string_view row);
+// Tallies in the reset state, on the heap: the tables are too large for a test's stack.
+std::unique_ptr<Tallies> FreshTallies();
 
 }  // namespace dunexa::test

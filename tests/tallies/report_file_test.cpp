@@ -1,6 +1,7 @@
-// The report file: its exact bytes for small tallies (widened fields, a negative datum, the
-// missing ratio), which sections appear, the sample site with five faces, failures of the file
-// reaching the caller, and nothing left of a report cut short.
+// The report: its exact bytes for small tallies (widened fields, a negative datum, the missing
+// ratio, a long layer name), which sections appear, the sample site with five faces, which
+// figures count as printable, failures of the file reaching the caller, and nothing left of a
+// report cut short.
 #include "tallies/report_file.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
-#include <memory>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,45 +22,33 @@
 #include "platform/text_file.h"
 #include "support/test_support.h"
 #include "tallies/tallies.h"
+#include "tallies/tally_ordering.h"
 
 namespace dunexa {
 namespace {
 
-std::string Field(std::string_view name) {
-  std::string field(name);
-  field.resize(FileNameFieldLength, ' ');
-  return field;
-}
-
-std::unique_ptr<Tallies> FreshTallies() {
-  auto tallies = std::make_unique<Tallies>();
-  ResetTallies(*tallies);
-  return tallies;
-}
+using test::FreshTallies;
 
 // Lines 1 and 2 are the title and contact lines; the fixed text starts at line 3.
 constexpr std::string_view TitleAndContact =
     "DUNEXA 1.0 - volume and area of a terrain model from 3DFACEs\r\n"
     "See the README of DUNEXA for help and contact\r\n";
 
-std::string ReportOf(RunState& run, Tallies& tallies) {
-  WriteReport(run, tallies);
-  return test::ReadFile(FileNameOf(run.ReportName));
+// The report's bytes for an input field filled as the program fills it.
+std::string ReportOf(std::string_view input_name, double datum, const Tallies& tallies) {
+  return ReportText(ReportHeader{FileNameField(std::string(input_name)), datum}, tallies);
 }
 
 TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   test::ScratchDir dir;
-  RunState run(7);  // a tiny block: the report crosses many writes
-  run.InputName = Field("tiny.dxf");
-  run.ReportName = Field("tiny.rep");
-  run.Datum = -12.5;
+  const std::string input_name = FileNameField("tiny.dxf");
   auto t = FreshTallies();
   t->FaceCount = 12345678;          // wider than its 7 characters
   t->TotalVolume = 12345678901.25;  // eleven digits before the point: widens to 16
   t->TotalHorizArea = 2.00001;
   t->TotalObliqueArea = -0.00001;  // rounds to zero and keeps its minus sign
   const std::int32_t b = FindOrAddLayer(*t, "B");
-  const std::int32_t a = FindOrAddLayer(*t, "A long nam");
+  const std::int32_t a = FindOrAddLayer(*t, "A long name of a layer");
   t->Layers.HorizArea[b] = 0.0000099;  // below the smallest ratio base: no ratio
   t->Layers.ObliqueArea[b] = 4.0;
   t->Layers.Volume[b] = 0.0;
@@ -70,13 +59,13 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   t->Layers.Faces[a] = 2;
   const std::int32_t big = FindOrAddColour(*t, 1000);
   const std::int32_t minus = FindOrAddColour(*t, -5);
-  t->ColourSums.HorizArea[big] = 0.00001;  // exactly the base: the ratio is shown
-  t->ColourSums.ObliqueArea[big] = 0.00002;
-  t->ColourSums.Faces[big] = 1;
-  t->ColourSums.HorizArea[minus] = 2.0;
-  t->ColourSums.ObliqueArea[minus] = 2.0;
-  t->ColourSums.Volume[minus] = -0.00001;
-  t->ColourSums.Faces[minus] = 3;
+  t->Colours.HorizArea[big] = 0.00001;  // exactly the base: the ratio is shown
+  t->Colours.ObliqueArea[big] = 0.00002;
+  t->Colours.Faces[big] = 1;
+  t->Colours.HorizArea[minus] = 2.0;
+  t->Colours.ObliqueArea[minus] = 2.0;
+  t->Colours.Volume[minus] = -0.00001;
+  t->Colours.Faces[minus] = 3;
 
   const std::string expected =
       std::string(TitleAndContact) +
@@ -96,16 +85,24 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "\r\n"
       "Areas and Volumes subdivided for LAYER\r\n"
       "LAYER       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
-      "A long nam                2.0000           3.0000     1.50000           1.5000      2\r\n"
+      // The slots in the order they stand (the driver orders them before the report), each
+      // name whole, the columns after it shifting with it.
       "B                0.0000           4.0000  ----------           0.0000  123456\r\n"
+      "A long name of a layer                2.0000           3.0000     1.50000           "
+      "1.5000      2\r\n"
       "\r\n"
       "Areas and Volumes subdivided for COLOR\r\n"
       "COLOR       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
-      " -5              2.0000           2.0000     1.00000          -0.0000      3\r\n"
       "1000              0.0000           0.0000     2.00000           0.0000      1\r\n"
+      " -5              2.0000           2.0000     1.00000          -0.0000      3\r\n"
       "\r\n";
-  EXPECT_EQ(ReportOf(run, *t), expected);
-  EXPECT_FALSE(run.DataFile.IsOpen());
+  EXPECT_EQ(ReportOf("tiny.dxf", -12.5, *t), expected);
+
+  // The file holds the same bytes, written through a tiny buffer: the report crosses many writes.
+  TextFile file(7);
+  WriteReport(file, "tiny.rep", ReportHeader{input_name, -12.5}, *t);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(test::ReadFile("tiny.rep"), expected);
 }
 
 TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
@@ -119,14 +116,10 @@ TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.layers << " layers, " << c.colours << " colours");
-    test::ScratchDir dir;
-    RunState run;
-    run.InputName = Field("x.dxf");
-    run.ReportName = Field("x.rep");
     auto t = FreshTallies();
     for (int n = 0; n < c.layers; ++n) FindOrAddLayer(*t, std::string(1, char('P' - n)));
     for (int n = 0; n < c.colours; ++n) FindOrAddColour(*t, 9 - n);
-    const std::string report = ReportOf(run, *t);
+    const std::string report = ReportOf("x.dxf", 0.0, *t);
 
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -144,15 +137,70 @@ TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
     std::size_t at = 16;
     if (c.layer_section) {
       EXPECT_EQ(lines[at], "Areas and Volumes subdivided for LAYER");
-      // The rows come in name order: the section sorted its table.
-      EXPECT_EQ(lines[at + 2].substr(0, 1), std::string(1, char('P' - c.layers + 1)));
+      // The rows come in the order of the slots: the report leaves the ordering to the driver.
+      EXPECT_EQ(lines[at + 2].substr(0, 1), "P");
       EXPECT_EQ(lines[at + 2 + static_cast<std::size_t>(c.layers)], "");
       at += 3 + static_cast<std::size_t>(c.layers);
     }
     if (c.colour_section) {
       EXPECT_EQ(lines[at], "Areas and Volumes subdivided for COLOR");
-      EXPECT_EQ(lines[at + 2].substr(0, 3), FormatInteger(9 - c.colours + 1, 3));
+      EXPECT_EQ(lines[at + 2].substr(0, 3), FormatInteger(9, 3));
       EXPECT_EQ(lines.back(), "");
+    }
+  }
+}
+
+TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    void (*spoil)(Tallies&);
+    bool finite;
+  };
+  // Tallies with two layers and two colours of ordinary sums, each spoilt in one figure.
+  const Case cases[] = {
+      {"ordinary sums", [](Tallies&) {}, true},
+      {"total volume infinite", [](Tallies& t) { t.TotalVolume = Inf; }, false},
+      {"total plan area not a number", [](Tallies& t) { t.TotalHorizArea = NaN; }, false},
+      {"total true area below every real", [](Tallies& t) { t.TotalObliqueArea = -Inf; }, false},
+      {"a layer's true area infinite", [](Tallies& t) { t.Layers.ObliqueArea[2] = Inf; }, false},
+      {"a layer's plan area not a number", [](Tallies& t) { t.Layers.HorizArea[1] = NaN; }, false},
+      {"a colour's volume not a number", [](Tallies& t) { t.Colours.Volume[2] = NaN; }, false},
+      {"a colour's volume infinite", [](Tallies& t) { t.Colours.Volume[1] = -Inf; }, false},
+      {"a slot beyond those in use", [](Tallies& t) { t.Layers.Volume[3] = Inf; }, true},
+      // The ratio of a small plan area to a huge true area does not fit a real.
+      {"a ratio that overflows",
+       [](Tallies& t) {
+         t.Layers.HorizArea[1] = 0.00001;
+         t.Layers.ObliqueArea[1] = 1e305;
+       },
+       false},
+      // Below the smallest base no ratio is shown, so a huge true area prints as a number.
+      {"a ratio that is not shown",
+       [](Tallies& t) {
+         t.Colours.HorizArea[1] = 0.000001;
+         t.Colours.ObliqueArea[1] = 1e305;
+       },
+       true},
+      {"the largest real", [](Tallies& t) { t.TotalVolume = std::numeric_limits<double>::max(); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = FreshTallies();
+    for (const char* name : {"A", "B"}) {
+      AddFaceToTallies(*t, {2.0, 3.0, 4.0}, FindOrAddLayer(*t, name), 0);
+    }
+    for (std::int32_t colour : {1, 2}) {
+      AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, FindOrAddColour(*t, colour));
+    }
+    c.spoil(*t);
+    EXPECT_EQ(ReportFiguresAreFinite(*t), c.finite);
+    if (c.finite) {
+      const std::string report = ReportOf("x.dxf", 0.0, *t);
+      EXPECT_EQ(report.find("nan"), std::string::npos);
+      EXPECT_EQ(report.find("inf"), std::string::npos);
     }
   }
 }
@@ -160,11 +208,10 @@ TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
 TEST(ReportFile, ReplacesAnEarlierReport) {
   test::ScratchDir dir;
   test::WriteFile("x.rep", std::string(5000, 'x'));
-  RunState run;
-  run.InputName = Field("x.dxf");
-  run.ReportName = Field("x.rep");
   auto t = FreshTallies();
-  const std::string report = ReportOf(run, *t);
+  TextFile file;
+  WriteReport(file, "x.rep", ReportHeader{FileNameField("x.dxf"), 0.0}, *t);
+  const std::string report = test::ReadFile("x.rep");
   EXPECT_EQ(report.substr(0, TitleAndContact.size()), TitleAndContact);
   EXPECT_EQ(report.find('x' + std::string(4, 'x')), std::string::npos);
 }
@@ -172,24 +219,20 @@ TEST(ReportFile, ReplacesAnEarlierReport) {
 TEST(ReportFile, FailuresOfTheFileEndTheRun) {
   test::ScratchDir dir;
   auto t = FreshTallies();
-  RunState run;
-  run.InputName = Field("x.dxf");
-  run.ReportName = Field("no/such/x.rep");
-  try {
-    WriteReport(run, *t);
-    ADD_FAILURE() << "no failure";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.Code(), ErrorCode::PathNotFound);
+  const std::string input_name = FileNameField("x.dxf");
+  const ReportHeader header{input_name, 0.0};
+  TextFile file;
+  const std::pair<const char*, int> cases[] = {{"no/such/x.rep", ErrorCode::PathNotFound},
+                                               {"/dev/full", ErrorCode::DiskWriteError}};
+  for (auto [path, code] : cases) {
+    try {
+      WriteReport(file, path, header, *t);
+      ADD_FAILURE() << path << ": no failure";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.Code(), code) << path;
+    }
+    EXPECT_FALSE(file.IsOpen()) << path;
   }
-
-  run.ReportName = Field("/dev/full");
-  try {
-    WriteReport(run, *t);
-    ADD_FAILURE() << "no failure";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.Code(), ErrorCode::DiskWriteError);
-  }
-  EXPECT_FALSE(run.DataFile.IsOpen());
 }
 
 // Writes stop part-way: a limit on the size of written files, its signal ignored so that the
@@ -229,21 +272,19 @@ TEST(ReportFile, AReportCutShortLeavesNothingOfItself) {
   for (const auto& c : cases) {
     test::ScratchDir dir;
     if (c.through_link) std::filesystem::create_symlink("kept.rep", "x.rep");
-    RunState run(c.block);
-    run.InputName = Field("x.dxf");
-    run.ReportName = Field("x.rep");
+    TextFile file(c.block);
     auto t = FreshTallies();
     int code = 0;
     {
       FileSizeLimit limit(100);
       try {
-        WriteReport(run, *t);
+        WriteReport(file, "x.rep", ReportHeader{FileNameField("x.dxf"), 0.0}, *t);
       } catch (const RunError& error) {
         code = error.Code();
       }
     }
     EXPECT_EQ(code, ErrorCode::DiskWriteError) << c.name;
-    EXPECT_FALSE(run.DataFile.IsOpen()) << c.name;
+    EXPECT_FALSE(file.IsOpen()) << c.name;
     if (c.through_link) {
       EXPECT_TRUE(std::filesystem::is_symlink("x.rep")) << c.name;
       EXPECT_EQ(test::ReadFile("kept.rep"), "") << c.name;
@@ -296,27 +337,25 @@ double Number(const char* text) {
 }
 
 TEST(ReportFile, SampleSiteGivesTheSampleReport) {
-  test::ScratchDir dir;
-  RunState run;
-  run.InputName = Field("site.dxf");
-  run.ReportName = Field("site.rep");
-  run.Datum = 100.0;
-  run.LowestZ = 100.0;
+  const double datum = 100.0;
   auto t = FreshTallies();
+  // Each face as the driver's pass takes it: counted, given its slots, measured and added.
   for (const SampleFace& s : SampleFaces) {
     FaceRecord face;
-    t->FaceCount += 1;
-    face.LayerSlot = FindOrAddLayer(*t, s.layer);
-    if (s.colour != nullptr) {
-      face.ColourSlot = FindOrAddColour(*t, static_cast<std::int32_t>(Number(s.colour)));
-    }
     Vertex* corners[4] = {&face.P1, &face.P2, &face.P3, &face.P4};
     for (int k = 0; k < 4; ++k) {
       *corners[k] = {Number(s.corner[k][0]), Number(s.corner[k][1]), Number(s.corner[k][2])};
     }
-    AddFaceToTallies(*t, MeasureFace(face, run), face.LayerSlot, face.ColourSlot);
+    t->FaceCount += 1;
+    const std::int32_t layer = FindOrAddLayer(*t, s.layer);
+    const std::int32_t colour =
+        s.colour == nullptr ? 0 : FindOrAddColour(*t, static_cast<std::int32_t>(Number(s.colour)));
+    const MeasuredFace measured = MeasureFace(face, datum);
+    EXPECT_FALSE(measured.Lowest.Found);
+    AddFaceToTallies(*t, measured.Measures, layer, colour);
   }
-  EXPECT_FALSE(run.BelowDatum);
+  SortTallies(*t);
+  EXPECT_TRUE(ReportFiguresAreFinite(*t));
 
   const std::string sample =
       "\r\n"
@@ -345,7 +384,7 @@ TEST(ReportFile, SampleSiteGivesTheSampleReport) {
       "  3            100.0000         101.7000     1.01700         525.5000      2\r\n"
       "  7             20.0000          28.2842     1.41421          40.0000      1\r\n"
       "\r\n";
-  const std::string report = ReportOf(run, *t);
+  const std::string report = ReportOf("site.dxf", datum, *t);
   EXPECT_EQ(report, std::string(TitleAndContact) + sample);
   // The expected report that the whole-program tests compare against.
   EXPECT_EQ(report, test::ReadFile(test::Fixture("site.rep")));

@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cstring>
 #include <string>
 
+#include "support/test_support.h"
 #include "tallies/tally_ordering.h"
 
 namespace dunexa {
 namespace {
 
-std::unique_ptr<Tallies> FreshTallies() {
-  auto tallies = std::make_unique<Tallies>();
-  ResetTallies(*tallies);
-  return tallies;
-}
+using test::FreshTallies;
 
 TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   auto t = FreshTallies();
@@ -26,7 +23,7 @@ TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   FindOrAddColour(*t, 7);
   AddFaceToTallies(*t, {1.0, 2.0, 3.0}, 1, 1);
   t->Layers.Volume[LayerCapacity] = 5.0;
-  t->ColourSums.Faces[ColourCapacity] = 4;
+  t->Colours.Faces[ColourCapacity] = 4;
 
   ResetTallies(*t);
   EXPECT_EQ(t->FaceCount, 0);
@@ -36,18 +33,18 @@ TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   EXPECT_EQ(t->TotalHorizArea, 0.0);
   EXPECT_EQ(t->TotalObliqueArea, 0.0);
   for (int slot = 1; slot <= LayerCapacity; ++slot) {
-    ASSERT_EQ(t->LayerNames[slot].View(), "          ") << slot;
+    ASSERT_EQ(t->Layers.Keys[slot].View(), "          ") << slot;
     ASSERT_EQ(t->Layers.HorizArea[slot], 0.0);
     ASSERT_EQ(t->Layers.ObliqueArea[slot], 0.0);
     ASSERT_EQ(t->Layers.Volume[slot], 0.0);
     ASSERT_EQ(t->Layers.Faces[slot], 0);
   }
   for (int slot = 1; slot <= ColourCapacity; ++slot) {
-    ASSERT_EQ(t->Colours[slot], -1) << slot;
-    ASSERT_EQ(t->ColourSums.HorizArea[slot], 0.0);
-    ASSERT_EQ(t->ColourSums.ObliqueArea[slot], 0.0);
-    ASSERT_EQ(t->ColourSums.Volume[slot], 0.0);
-    ASSERT_EQ(t->ColourSums.Faces[slot], 0);
+    ASSERT_EQ(t->Colours.Keys[slot], -1) << slot;
+    ASSERT_EQ(t->Colours.HorizArea[slot], 0.0);
+    ASSERT_EQ(t->Colours.ObliqueArea[slot], 0.0);
+    ASSERT_EQ(t->Colours.Volume[slot], 0.0);
+    ASSERT_EQ(t->Colours.Faces[slot], 0);
   }
   // Nothing of the earlier pass is found again.
   EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 1);
@@ -62,7 +59,7 @@ TEST(Tallies, SlotsFollowTheOrderOfFirstSight) {
   EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 2);
   EXPECT_EQ(FindOrAddLayer(*t, "WALL"), 3);
   EXPECT_EQ(t->LayerCount, 3);
-  EXPECT_EQ(t->LayerNames[2].View(), "GROUND");
+  EXPECT_EQ(t->Layers.Keys[2].View(), "GROUND");
 
   EXPECT_EQ(FindOrAddColour(*t, 7), 1);
   EXPECT_EQ(FindOrAddColour(*t, 3), 2);
@@ -72,28 +69,33 @@ TEST(Tallies, SlotsFollowTheOrderOfFirstSight) {
   EXPECT_EQ(FindOrAddColour(*t, -1), 5);  // the reset key of a free slot is an ordinary key
   EXPECT_EQ(FindOrAddColour(*t, 3), 2);
   EXPECT_EQ(t->ColourCount, 5);
-  EXPECT_EQ(t->Colours[5], -1);
+  EXPECT_EQ(t->Colours.Keys[5], -1);
 }
 
-TEST(Tallies, LayerNamesCompareByLengthAndBytesOfTheirFirstTenCharacters) {
+TEST(Tallies, LayerNamesCompareByLengthAndEveryByte) {
   struct Case {
     const char* what;
     std::string first, second;
     bool same;
   };
+  const std::string long_name(LayerNameCapacity, 'L');
   const Case cases[] = {
       {"letter case", "ground", "GROUND", false},
       {"trailing blank", "ROCK", "ROCK ", false},
       {"empty and ten blanks", "", "          ", false},
       {"empty and one blank", "", " ", false},
-      {"equal after the tenth character is cut", "ABCDEFGHIJK", "ABCDEFGHIJZ", true},
-      {"ten characters and the same with more", "ABCDEFGHIJ", "ABCDEFGHIJ and more", true},
+      {"equal in their first ten bytes", "ABCDEFGHIJK", "ABCDEFGHIJZ", false},
+      {"ten characters and the same with more", "ABCDEFGHIJ", "ABCDEFGHIJ and more", false},
+      {"equal in their first sixteen bytes", "ABCDEFGHIJKLMNOP1", "ABCDEFGHIJKLMNOP2", false},
       {"nine and ten characters", "ABCDEFGHI", "ABCDEFGHIJ", false},
       {"byte above 127", "\xC4", "\xC5", false},
       {"an embedded zero byte", std::string("A\0B", 3), std::string("A\0C", 3), false},
       {"a name and the same with zero bytes after it", "A", std::string("A\0\0", 3), false},
-      {"eight and nine characters", "ABCDEFGH", "ABCDEFGHI", false},
       {"equal in their first eight, not in the tenth", "ABCDEFGHIJ", "ABCDEFGHIK", false},
+      {"the same long name", long_name, long_name, true},
+      {"long names apart in the last byte", long_name, long_name.substr(1) + "M", false},
+      // A name keeps at most its first 255 bytes, as the reader gives it.
+      {"equal in their first 255 bytes", long_name + "X", long_name + "Y", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,24 +103,41 @@ TEST(Tallies, LayerNamesCompareByLengthAndBytesOfTheirFirstTenCharacters) {
     EXPECT_EQ(FindOrAddLayer(*t, c.first), 1);
     EXPECT_EQ(FindOrAddLayer(*t, c.second), c.same ? 1 : 2);
     EXPECT_EQ(t->LayerCount, c.same ? 1 : 2);
-    EXPECT_EQ(t->LayerNames[1].View(), c.first.substr(0, 10));
+    EXPECT_EQ(t->Layers.Keys[1].View(), c.first.substr(0, LayerNameCapacity));
+    if (!c.same) {
+      EXPECT_EQ(t->Layers.Keys[2].View(), c.second);
+    }
     // The look-up of the first name again, after the second, still finds slot 1.
     EXPECT_EQ(FindOrAddLayer(*t, c.first), 1);
   }
 }
 
-TEST(Tallies, FullLayerTableRecordsNoMoreNames) {
+TEST(Tallies, ALayerNameAsTheReaderGivesItFindsTheSlotOfTheSameText) {
+  // The face's name arrives as LayerText, with whatever an earlier, longer name left in the
+  // bytes after its length: only the bytes within the length count.
   auto t = FreshTallies();
-  for (int n = 1; n <= LayerCapacity; ++n) {
-    const std::string name = std::to_string(n);  // distinct names of up to four digits
-    ASSERT_EQ(FindOrAddLayer(*t, name), n);
-  }
+  LayerText name;
+  std::memset(name.Text, 'Z', sizeof name.Text);
+  std::memcpy(name.Text, "ROCK", 4);
+  name.Length = 4;
+  EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, name), 1);
+  name.Length = 5;  // "ROCKZ"
+  EXPECT_EQ(FindOrAddLayer(*t, name), 2);
+  EXPECT_EQ(FindOrAddLayer(*t, "ROCKZ"), 2);
+}
+
+TEST(Tallies, FullLayerTableRecordsNoMoreNames) {
+  // Distinct names, every other one long and apart from its neighbours only in its last bytes.
+  auto name_of = [](int n) { return (n % 2 ? std::string(250, 'x') : "") + std::to_string(n); };
+  auto t = FreshTallies();
+  for (int n = 1; n <= LayerCapacity; ++n) ASSERT_EQ(FindOrAddLayer(*t, name_of(n)), n);
   EXPECT_EQ(t->LayerCount, LayerCapacity);
   EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
   EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
   EXPECT_EQ(t->LayerCount, LayerCapacity);
-  EXPECT_EQ(FindOrAddLayer(*t, "1"), 1);
-  EXPECT_EQ(FindOrAddLayer(*t, "1001"), 1001);
+  // Every recorded name is still found at its slot, however the index placed it.
+  for (int n = 1; n <= LayerCapacity; ++n) ASSERT_EQ(FindOrAddLayer(*t, name_of(n)), n);
 
   AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, 0);
   EXPECT_EQ(t->TotalHorizArea, 2.0);
@@ -150,7 +169,7 @@ TEST(Tallies, FacesAddToTheTotalsAndToTheirSlotsOnly) {
   EXPECT_EQ(t->TotalHorizArea, 36.0);
   EXPECT_EQ(t->TotalObliqueArea, 46.0);
   EXPECT_EQ(t->TotalVolume, 46.0);
-  EXPECT_EQ(t->FaceCount, 0);  // the scanner counts faces, not the tallies
+  EXPECT_EQ(t->FaceCount, 0);  // the driver's pass counts faces, not the tallies
 
   EXPECT_EQ(t->Layers.HorizArea[rock], 20.0);
   EXPECT_EQ(t->Layers.ObliqueArea[rock], 28.0);
@@ -161,11 +180,11 @@ TEST(Tallies, FacesAddToTheTotalsAndToTheirSlotsOnly) {
   EXPECT_EQ(t->Layers.Volume[ground], 4.0);
   EXPECT_EQ(t->Layers.Faces[ground], 2);
 
-  EXPECT_EQ(t->ColourSums.HorizArea[seven], 26.0);
-  EXPECT_EQ(t->ColourSums.ObliqueArea[seven], 35.5);
-  EXPECT_EQ(t->ColourSums.Volume[seven], 49.0);
-  EXPECT_EQ(t->ColourSums.Faces[seven], 3);
-  EXPECT_EQ(t->ColourSums.Faces[2], 0);
+  EXPECT_EQ(t->Colours.HorizArea[seven], 26.0);
+  EXPECT_EQ(t->Colours.ObliqueArea[seven], 35.5);
+  EXPECT_EQ(t->Colours.Volume[seven], 49.0);
+  EXPECT_EQ(t->Colours.Faces[seven], 3);
+  EXPECT_EQ(t->Colours.Faces[2], 0);
 }
 
 TEST(Tallies, LookUpsAfterTheTablesAreOrderedFindTheMovedSlots) {
@@ -174,8 +193,7 @@ TEST(Tallies, LookUpsAfterTheTablesAreOrderedFindTheMovedSlots) {
   FindOrAddLayer(*t, "GROUND");
   FindOrAddColour(*t, 7);
   FindOrAddColour(*t, 3);
-  SortLayersByName(*t);
-  SortColoursByNumber(*t);
+  SortTallies(*t);
   EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 1);
   EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 2);
   EXPECT_EQ(FindOrAddColour(*t, 3), 1);
@@ -195,11 +213,11 @@ TEST(Tallies, LookUpsAfterTheTablesAreOrderedFindTheMovedSlots) {
   ASSERT_EQ(many->LayerCount, 400);
   ASSERT_EQ(many->ColourCount, 8);
   for (std::int32_t slot = 1; slot <= 400; ++slot) {
-    const std::string name(many->LayerNames[slot].View());
+    const std::string name(many->Layers.Keys[slot].View());
     EXPECT_EQ(FindOrAddLayer(*many, name), slot) << name;
   }
   for (std::int32_t slot = 1; slot <= 8; ++slot) {
-    EXPECT_EQ(FindOrAddColour(*many, many->Colours[slot]), slot);
+    EXPECT_EQ(FindOrAddColour(*many, many->Colours.Keys[slot]), slot);
   }
   EXPECT_EQ(many->LayerCount, 400);
   EXPECT_EQ(many->ColourCount, 8);

@@ -4,26 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
 #include "tallies/tallies.h"
 
 namespace dunexa {
 namespace {
 
 // Sums that tell their key apart: the n-th key met carries n, n + 0.25, n + 0.5 and n faces.
-template <int Capacity>
-void GiveSums(TallyColumns<Capacity>& s, int slot, int n) {
+template <typename Key, int Capacity>
+void GiveSums(TallyTable<Key, Capacity>& s, int slot, int n) {
   s.HorizArea[slot] = n;
   s.ObliqueArea[slot] = n + 0.25;
   s.Volume[slot] = n + 0.5;
   s.Faces[slot] = n;
 }
 
-template <int Capacity>
-void ExpectSums(const TallyColumns<Capacity>& s, int slot, int n) {
+template <typename Key, int Capacity>
+void ExpectSums(const TallyTable<Key, Capacity>& s, int slot, int n) {
   EXPECT_EQ(s.HorizArea[slot], n);
   EXPECT_EQ(s.ObliqueArea[slot], n + 0.25);
   EXPECT_EQ(s.Volume[slot], n + 0.5);
@@ -44,12 +44,15 @@ TEST(TallyOrdering, LayerNamesInByteOrderEachWithItsSums) {
       {{"\xC4", "z", "0", " "}, {" ", "0", "z", "\xC4"}},
       {{"A B", "AB", "A"}, {"A", "A B", "AB"}},
       {{"A", "B", "C"}, {"A", "B", "C"}},
+      // Whole names: those agreeing in their first ten bytes are ordered by the bytes after.
+      {{"ABCDEFGHIJZ", "ABCDEFGHIJ", "ABCDEFGHIJA"}, {"ABCDEFGHIJ", "ABCDEFGHIJA", "ABCDEFGHIJZ"}},
+      {{std::string(255, 'm'), std::string(254, 'm') + "a", std::string(254, 'm')},
+       {std::string(254, 'm'), std::string(254, 'm') + "a", std::string(255, 'm')}},
       {{"ONLY"}, {"ONLY"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ordered.front());
-    auto t = std::make_unique<Tallies>();
-    ResetTallies(*t);
+    SCOPED_TRACE(c.ordered.front().substr(0, 12));
+    auto t = test::FreshTallies();
     for (std::size_t i = 0; i < c.met.size(); ++i) {
       GiveSums(t->Layers, FindOrAddLayer(*t, c.met[i]), static_cast<int>(i) + 1);
     }
@@ -57,14 +60,14 @@ TEST(TallyOrdering, LayerNamesInByteOrderEachWithItsSums) {
     ASSERT_EQ(t->LayerCount, static_cast<std::int32_t>(c.ordered.size()));
     for (std::size_t k = 0; k < c.ordered.size(); ++k) {
       const int slot = static_cast<int>(k) + 1;
-      EXPECT_EQ(t->LayerNames[slot].View(), c.ordered[k]);
+      EXPECT_EQ(t->Layers.Keys[slot].View(), c.ordered[k]);
       int n = 0;
       while (c.met[static_cast<std::size_t>(n)] != c.ordered[k]) ++n;
       ExpectSums(t->Layers, slot, n + 1);
     }
     // The first slot beyond the count is untouched.
     const int beyond = static_cast<int>(c.ordered.size()) + 1;
-    EXPECT_EQ(t->LayerNames[beyond].View(), "          ");
+    EXPECT_EQ(t->Layers.Keys[beyond].View(), "          ");
     EXPECT_EQ(t->Layers.Faces[beyond], 0);
   }
 }
@@ -73,40 +76,53 @@ TEST(TallyOrdering, ColourNumbersAscendingEachWithItsSums) {
   const int met[] = {7, 3, 256, 0, -1};
   const int ordered[] = {-1, 0, 3, 7, 256};
   const int order_met[] = {5, 4, 2, 1, 3};  // the n-th colour met, for each ordered slot
-  auto t = std::make_unique<Tallies>();
-  ResetTallies(*t);
-  for (int i = 0; i < 5; ++i) GiveSums(t->ColourSums, FindOrAddColour(*t, met[i]), i + 1);
+  auto t = test::FreshTallies();
+  for (int i = 0; i < 5; ++i) GiveSums(t->Colours, FindOrAddColour(*t, met[i]), i + 1);
   SortColoursByNumber(*t);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(t->Colours[k + 1], ordered[k]);
-    ExpectSums(t->ColourSums, k + 1, order_met[k]);
+    EXPECT_EQ(t->Colours.Keys[k + 1], ordered[k]);
+    ExpectSums(t->Colours, k + 1, order_met[k]);
   }
-  EXPECT_EQ(t->Colours[6], -1);
-  EXPECT_EQ(t->ColourSums.Faces[6], 0);
+  EXPECT_EQ(t->Colours.Keys[6], -1);
+  EXPECT_EQ(t->Colours.Faces[6], 0);
+}
+
+TEST(TallyOrdering, SortTalliesOrdersBothTables) {
+  auto t = test::FreshTallies();
+  GiveSums(t->Layers, FindOrAddLayer(*t, "ROCK"), 1);
+  GiveSums(t->Layers, FindOrAddLayer(*t, "GROUND"), 2);
+  GiveSums(t->Colours, FindOrAddColour(*t, 7), 3);
+  GiveSums(t->Colours, FindOrAddColour(*t, 3), 4);
+  SortTallies(*t);
+  EXPECT_EQ(t->Layers.Keys[1].View(), "GROUND");
+  ExpectSums(t->Layers, 1, 2);
+  EXPECT_EQ(t->Layers.Keys[2].View(), "ROCK");
+  ExpectSums(t->Layers, 2, 1);
+  EXPECT_EQ(t->Colours.Keys[1], 3);
+  ExpectSums(t->Colours, 1, 4);
+  EXPECT_EQ(t->Colours.Keys[2], 7);
+  ExpectSums(t->Colours, 2, 3);
 }
 
 TEST(TallyOrdering, EmptyTablesStayAsTheyAre) {
-  auto t = std::make_unique<Tallies>();
-  ResetTallies(*t);
-  SortLayersByName(*t);
-  SortColoursByNumber(*t);
-  EXPECT_EQ(t->LayerNames[1].View(), "          ");
-  EXPECT_EQ(t->Colours[1], -1);
+  auto t = test::FreshTallies();
+  SortTallies(*t);
+  EXPECT_EQ(t->Layers.Keys[1].View(), "          ");
+  EXPECT_EQ(t->Colours.Keys[1], -1);
 }
 
 TEST(TallyOrdering, EqualKeysKeepTheirOrder) {
   // Keys within a table are distinct; written in directly, equal ones show the sort is stable.
-  auto t = std::make_unique<Tallies>();
-  ResetTallies(*t);
+  auto t = test::FreshTallies();
   const int keys[] = {5, 2, 5, 2};
   for (int i = 0; i < 4; ++i) {
-    t->Colours[i + 1] = keys[i];
-    t->ColourSums.Faces[i + 1] = i + 1;
+    t->Colours.Keys[i + 1] = keys[i];
+    t->Colours.Faces[i + 1] = i + 1;
   }
   t->ColourCount = 4;
   SortColoursByNumber(*t);
   const int faces[] = {2, 4, 1, 3};
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(t->ColourSums.Faces[k + 1], faces[k]);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(t->Colours.Faces[k + 1], faces[k]);
 }
 
 }  // namespace
