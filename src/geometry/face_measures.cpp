@@ -107,10 +107,12 @@ MeasuredFace MeasureFaceByParts(const FaceRecord& face, double datum) {
   return measured;
 }
 
-MeasuredFace MeasureFace(const FaceRecord& face, double datum) {
-#ifndef __SSE2__
-  return MeasureFaceByParts(face, datum);
-#else
+#ifdef __SSE2__
+namespace {
+
+// MeasureFaceByParts with each distinct distance and plan triangle measured once, two lanes at a
+// time.
+MeasuredFace MeasureFaceWide(const FaceRecord& face, double datum) {
   const Vertex& p1 = face.P1;
   const Vertex& p2 = face.P2;
   const Vertex& p3 = face.P3;
@@ -164,7 +166,17 @@ MeasuredFace MeasureFace(const FaceRecord& face, double datum) {
   measured.Measures.ObliqueArea = (t13 + t24) / 2.0;
   measured.Lowest = LowestCornerBelow(datum, p1.Z, p2.Z, p3.Z, p4.Z);
   return measured;
+}
+
+}  // namespace
 #endif
+
+MeasuredFace MeasureFace(const FaceRecord& face, double datum) {
+#ifdef __SSE2__
+  return MeasureFaceWide(face, datum);
+#endif
+  // Without SSE2 the plain reference is the fast path too.
+  return MeasureFaceByParts(face, datum);
 }
 
 }  // namespace dunexa
