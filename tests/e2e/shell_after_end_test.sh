@@ -154,6 +154,19 @@ expect_eq "SIGHUP at the new datum question: row 20 kept" \
 end_case
 
 start_case
+answer_file site
+e2e_type_answer 6 "$datum_question" 1000
+e2e_keys Enter
+e2e_wait_text "$new_datum_question" 21
+e2e_wait_cursor 58 21
+e2e_keys -l 5
+e2e_keys C-c
+expect_clean_shell "break at the new datum question" 25 255
+expect_eq "break at the new datum question: row 21 kept" \
+  "${new_datum_question} <    100.0000> 5" "$(e2e_text_at 1 21 58)"
+end_case
+
+start_case
 answer_file big
 e2e_keys Enter
 expect_computing "SIGTERM during a pass"
