@@ -37,11 +37,20 @@ struct ByteRun {
   std::string_view View() const { return {Text, Length}; }
 };
 
+// A group-code line of three bytes and its value line, in place in the block.
+struct ShortPair {
+  const char* Code = nullptr;  // the three bytes of the code line
+  const char* Value = nullptr;
+  const char* ValueEnd = nullptr;
+};
+
 class ByteSource {
  public:
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
   // A line or a string that must be copied keeps at most this many bytes.
   static constexpr std::size_t CopyCapacity = 4096;
+  // The bytes a short pair may span: one window of the wide search.
+  static constexpr std::ptrdiff_t ShortPairSpan = 32;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
 
@@ -78,6 +87,17 @@ class ByteSource {
     return TakeTwoLinesInWindow(first, second);
 #else
     return TakeTwoLinesPlain(first, second);
+#endif
+  }
+  // The next pair in its most common form, in place: a line of exactly three bytes (where a
+  // group code is due) and the line after it, both lying whole in the block and, together
+  // with the byte after the second's line end, lying in the next ShortPairSpan bytes. Gives
+  // false and moves nothing otherwise.
+  bool TakeShortPair(ShortPair& pair) {
+#ifdef __SSE2__
+    return TakeShortPairInWindow(pair);
+#else
+    return TakeShortPairPlain(pair);
 #endif
   }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
@@ -133,7 +153,45 @@ class ByteSource {
     pos_ = PastLineEnd(q);
     return true;
   }
+  bool TakeShortPairPlain(ShortPair& pair) {
+    char* const code_end = pos_ + 3;
+    // Three bytes, none of them a line end, then a line end before the closing LF.
+    if (code_end >= end_ || FindLineEndPlain(pos_) != code_end) return false;
+    char* const value = PastLineEnd(code_end);
+    char* const value_end = FindLineEndPlain(value);
+    if (value_end + 1 >= end_ || value_end - pos_ + 1 >= ShortPairSpan) return false;
+    pair = ShortPair{pos_, value, value_end};
+    pos_ = PastLineEnd(value_end);
+    return true;
+  }
 #ifdef __SSE2__
+  bool TakeShortPairInWindow(ShortPair& pair) {
+    // The line ends of one window of 32 bytes, as for two lines; whether an end is a CR LF pair
+    // is asked of its two bytes alone.
+    char* const p = pos_;
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const std::uint32_t ends =
+        static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, cr), _mm_cmpeq_epi8(low, lf)))) |
+        static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, cr), _mm_cmpeq_epi8(high, lf))))
+            << 16;
+    // The code line ends at its fourth byte.
+    if ((ends & 0xF) != 0x8) return false;
+    const int value = 4 + IsCrLf(p + 3);
+    const std::uint32_t value_ends = ends >> value;
+    if (value_ends == 0) return false;
+    const int value_end = value + __builtin_ctz(value_ends);
+    // The byte after the value's end must be valid and inside the window: a CR may be followed
+    // by its LF.
+    if (value_end + 1 >= ShortPairSpan || p + value_end + 1 >= end_) return false;
+    pair = ShortPair{p, p + value, p + value_end};
+    pos_ = p + value_end + 1 + IsCrLf(p + value_end);
+    return true;
+  }
   bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {
     // Both line ends are found in one window of 32 bytes: the padding keeps its loads inside the
     // buffer, and an end is only taken when it lies before the block's closing LF.
@@ -177,7 +235,9 @@ class ByteSource {
 
   // The position after the line end at p, which must not be the last valid byte (a CR there may
   // have its LF in the next block).
-  static char* PastLineEnd(char* p) { return p + 1 + (p[0] == '\r' && p[1] == '\n'); }
+  static char* PastLineEnd(char* p) { return p + 1 + IsCrLf(p); }
+  // 1 when a CR LF pair stands at p, 0 otherwise; both bytes must be readable.
+  static int IsCrLf(const char* p) { return (p[0] == '\r') & (p[1] == '\n'); }
 
   // Reads the next block into the block's place; gives its count of valid bytes (0 at the end of
   // the file) and sets the end. The position is the caller's to set.
