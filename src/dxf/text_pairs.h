@@ -19,37 +19,56 @@ namespace dunexa {
 // The code is held in 16 bits; a larger value keeps its low 16 bits.
 bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code);
 
+namespace short_code {
 // The text of every code from 0 to 999 as nearly every writer puts it, right-aligned in three
 // characters without leading zeros ("  8", " 10", "330"): its three bytes, the first lowest.
-// The entries past 999 match no text.
-inline constexpr auto ShortCodeText = [] {
-  std::array<std::uint32_t, 1024> text{};
-  for (std::uint32_t code = 0; code < text.size(); ++code) {
-    if (code > 999) {
-      text[code] = 0xFFFFFFFFu;
-      continue;
-    }
+// Entry 1000 is no code and matches no text.
+inline constexpr int NoCode = 1000;
+inline constexpr auto Text = [] {
+  std::array<std::uint32_t, NoCode + 1> text{};
+  for (std::uint32_t code = 0; code < NoCode; ++code) {
     const std::uint32_t hundreds = code >= 100 ? '0' + code / 100 : ' ';
     const std::uint32_t tens = code >= 10 ? '0' + code / 10 % 10 : ' ';
     text[code] = hundreds | tens << 8 | static_cast<std::uint32_t>('0' + code % 10) << 16;
   }
+  text[NoCode] = 0xFFFFFFFFu;
   return text;
 }();
 
+// Three bytes to a slot of a table of 2048 by one multiplication: under this multiplier the
+// texts of the thousand codes fall in a thousand different slots.
+inline constexpr std::uint32_t Multiplier = 0x5D483117u;
+inline constexpr int SlotBits = 11;
+constexpr std::uint32_t Slot(std::uint32_t text) { return (text * Multiplier) >> (32 - SlotBits); }
+
+// The code whose text falls in each slot, NoCode in the slots of none.
+inline constexpr auto Codes = [] {
+  std::array<std::uint16_t, std::size_t{1} << SlotBits> codes{};
+  codes.fill(NoCode);
+  for (std::uint16_t code = 0; code < NoCode; ++code) codes[Slot(Text[code])] = code;
+  return codes;
+}();
+
+constexpr bool EveryCodeHasItsSlot() {
+  for (std::uint16_t code = 0; code < NoCode; ++code) {
+    if (Codes[Slot(Text[code])] != code) return false;
+  }
+  return true;
+}
+static_assert(EveryCodeHasItsSlot(), "two codes share a slot: the multiplier must change");
+}  // namespace short_code
+
 // True when the three bytes at `text` are a code in that form; the byte after them must be
 // readable. False for any other text, which then goes to ReadsAsGroupCode: a code with leading
-// zeros is still a code.
+// zeros is still a code. The slot of the bytes names the one code they can be, and only that
+// code's own text is taken.
 inline bool ReadsAsShortGroupCode(const char* text, std::int16_t& code) {
   std::uint32_t bytes;
   std::memcpy(&bytes, text, sizeof bytes);
   bytes &= 0xFFFFFFu;
-  // The value the bytes would have as digits; a blank counts as a zero (32 & 15 is 0). Only
-  // the code's own text gives that code back, and text that is no code gives a value whose text
-  // differs from it; a value past 1023 wraps to one whose text is not these bytes either.
-  const std::uint32_t digits = bytes & 0x0F0F0Fu;
-  const std::uint32_t value = (digits & 15) * 100 + (digits >> 8 & 15) * 10 + (digits >> 16);
-  code = static_cast<std::int16_t>(value);
-  return ShortCodeText[value & 1023] == bytes;
+  const std::uint16_t found = short_code::Codes[short_code::Slot(bytes)];
+  code = static_cast<std::int16_t>(found);
+  return short_code::Text[found] == bytes;
 }
 
 class TextPairs {
