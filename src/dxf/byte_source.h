@@ -49,7 +49,7 @@ class ByteSource {
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
   // A line or a string that must be copied keeps at most this many bytes.
   static constexpr std::size_t CopyCapacity = 4096;
-  // The bytes a short pair may span: one window of the wide search.
+  // A short pair is shorter than this: one window of the wide search.
   static constexpr std::ptrdiff_t ShortPairSpan = 32;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
@@ -90,9 +90,9 @@ class ByteSource {
 #endif
   }
   // The next pair in its most common form, in place: a line of exactly three bytes (where a
-  // group code is due) and the line after it, both lying whole in the block and, together
-  // with the byte after the second's line end, lying in the next ShortPairSpan bytes. Gives
-  // false and moves nothing otherwise.
+  // group code is due) and the line after it, together less than ShortPairSpan bytes with
+  // their line ends, and followed by a byte of the block. Gives false and moves nothing
+  // otherwise.
   bool TakeShortPair(ShortPair& pair) {
 #ifdef __SSE2__
     return TakeShortPairInWindow(pair);
@@ -155,41 +155,46 @@ class ByteSource {
   }
   bool TakeShortPairPlain(ShortPair& pair) {
     char* const code_end = pos_ + 3;
-    // Three bytes, none of them a line end, then a line end before the closing LF.
+    // Three bytes, none of them a line end, then a line end.
     if (code_end >= end_ || FindLineEndPlain(pos_) != code_end) return false;
     char* const value = PastLineEnd(code_end);
     char* const value_end = FindLineEndPlain(value);
-    if (value_end + 1 >= end_ || value_end - pos_ + 1 >= ShortPairSpan) return false;
+    if (value_end + 1 >= end_) return false;
+    char* const next = PastLineEnd(value_end);
+    // The pair and the byte after it lie before the closing LF, and the pair within the window.
+    if (next >= end_ || next - pos_ >= ShortPairSpan) return false;
     pair = ShortPair{pos_, value, value_end};
-    pos_ = PastLineEnd(value_end);
+    pos_ = next;
     return true;
   }
 #ifdef __SSE2__
   bool TakeShortPairInWindow(ShortPair& pair) {
-    // The line ends of one window of 32 bytes, as for two lines; whether an end is a CR LF pair
-    // is asked of its two bytes alone.
+    // The line ends of one window of 32 bytes. Each end has a first byte (its CR or LF) and a
+    // last one (the LF of a CR LF pair, else the first again), and a line starts after a last
+    // byte: the next position comes from the masks alone, in few steps after the loads.
     char* const p = pos_;
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const std::uint32_t ends =
-        static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, cr), _mm_cmpeq_epi8(low, lf)))) |
-        static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, cr), _mm_cmpeq_epi8(high, lf))))
-            << 16;
+    const std::uint32_t crs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+    const std::uint32_t lfs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf))) << 16;
+    const std::uint32_t firsts = crs | (lfs & ~(crs << 1));
+    // A CR in the window's last byte may have its LF after it: no end is taken there.
+    const std::uint32_t lasts = (lfs | (crs & ~(lfs >> 1))) & 0x7FFFFFFFu;
     // The code line ends at its fourth byte.
-    if ((ends & 0xF) != 0x8) return false;
-    const int value = 4 + IsCrLf(p + 3);
-    const std::uint32_t value_ends = ends >> value;
-    if (value_ends == 0) return false;
-    const int value_end = value + __builtin_ctz(value_ends);
-    // The byte after the value's end must be valid and inside the window: a CR may be followed
-    // by its LF.
-    if (value_end + 1 >= ShortPairSpan || p + value_end + 1 >= end_) return false;
-    pair = ShortPair{p, p + value, p + value_end};
-    pos_ = p + value_end + 1 + IsCrLf(p + value_end);
+    if ((firsts & 0xF) != 0x8) return false;
+    const std::uint32_t value_lasts = lasts & (lasts - 1);
+    if (value_lasts == 0) return false;
+    const int next = __builtin_ctz(value_lasts) + 1;
+    // The byte after the pair must be valid: a CR before it has its LF, or has none, for sure.
+    if (p + next >= end_) return false;
+    pair = ShortPair{p, p + __builtin_ctz(lasts) + 1, p + __builtin_ctz(firsts & (firsts - 1))};
+    pos_ = p + next;
     return true;
   }
   bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {
