@@ -93,13 +93,19 @@ class ByteSource {
   // group code is due) and the line after it, together less than ShortPairSpan bytes with
   // their line ends, and followed by a byte of the block. Gives false and moves nothing
   // otherwise.
-  bool TakeShortPair(ShortPair& pair) {
+  //
+  // The short pairs are taken on a position lent to the reader's own frame, where it can stay
+  // in a register from pair to pair: Lend gives the position, TakeShortPair moves it, and
+  // TakeBack returns it before any other call on the byte source.
+  bool TakeShortPair(char*& pos, ShortPair& pair) const {
 #ifdef __SSE2__
-    return TakeShortPairInWindow(pair);
+    return TakeShortPairInWindow(pos, pair);
 #else
-    return TakeShortPairPlain(pair);
+    return TakeShortPairPlain(pos, pair);
 #endif
   }
+  char* Lend() const { return pos_; }
+  void TakeBack(char* pos) { pos_ = pos; }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
   // rest of the line is skipped. At the end of the file it is an empty line.
   ByteRun CopyLine(std::source_location where = std::source_location::current());
@@ -153,26 +159,26 @@ class ByteSource {
     pos_ = PastLineEnd(q);
     return true;
   }
-  bool TakeShortPairPlain(ShortPair& pair) {
-    char* const code_end = pos_ + 3;
+  bool TakeShortPairPlain(char*& pos, ShortPair& pair) const {
+    char* const code_end = pos + 3;
     // Three bytes, none of them a line end, then a line end.
-    if (code_end >= end_ || FindLineEndPlain(pos_) != code_end) return false;
+    if (code_end >= end_ || FindLineEndPlain(pos) != code_end) return false;
     char* const value = PastLineEnd(code_end);
     char* const value_end = FindLineEndPlain(value);
     if (value_end + 1 >= end_) return false;
     char* const next = PastLineEnd(value_end);
     // The pair and the byte after it lie before the closing LF, and the pair within the window.
-    if (next >= end_ || next - pos_ >= ShortPairSpan) return false;
-    pair = ShortPair{pos_, value, value_end};
-    pos_ = next;
+    if (next >= end_ || next - pos >= ShortPairSpan) return false;
+    pair = ShortPair{pos, value, value_end};
+    pos = next;
     return true;
   }
 #ifdef __SSE2__
-  bool TakeShortPairInWindow(ShortPair& pair) {
+  bool TakeShortPairInWindow(char*& pos, ShortPair& pair) const {
     // The line ends of one window of 32 bytes. Each end has a first byte (its CR or LF) and a
     // last one (the LF of a CR LF pair, else the first again), and a line starts after a last
     // byte: the next position comes from the masks alone, in few steps after the loads.
-    char* const p = pos_;
+    char* const p = pos;
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -194,7 +200,7 @@ class ByteSource {
     // The byte after the pair must be valid: a CR before it has its LF, or has none, for sure.
     if (p + next >= end_) return false;
     pair = ShortPair{p, p + __builtin_ctz(lasts) + 1, p + __builtin_ctz(firsts & (firsts - 1))};
-    pos_ = p + next;
+    pos = p + next;
     return true;
   }
   bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {

@@ -77,23 +77,29 @@ class TextPairs {
   static constexpr std::size_t IntegerRunLimit = 32;
   static constexpr std::size_t RealRunLimit = 64;
 
-  explicit TextPairs(ByteSource& bytes) : bytes_(bytes) {}
+  explicit TextPairs(ByteSource& bytes) : bytes_(bytes), pos_(bytes.Lend()) {}
+  ~TextPairs() { bytes_.TakeBack(pos_); }
+  TextPairs(const TextPairs&) = delete;
+  TextPairs& operator=(const TextPairs&) = delete;
 
   [[gnu::always_inline]] CodeRead ReadCode(std::int16_t& code) {
     // Nearly always the code has three characters and its value line is short, and both lie
     // whole in the block.
     ShortPair pair;
-    if (bytes_.TakeShortPair(pair)) {
+    char* const start = pos_;
+    if (bytes_.TakeShortPair(pos_, pair)) {
       if (ReadsAsShortGroupCode(pair.Code, code)) {
         value_text_ = pair.Value;
         value_length_ = static_cast<std::size_t>(pair.ValueEnd - pair.Value);
         value_taken_ = true;
         return CodeRead::Code;
       }
-      bytes_.Rewind(pair.Code);
+      pos_ = start;
     }
     // The general way gives what it found by value, so that nothing here need live in memory.
+    bytes_.TakeBack(pos_);
     const CodeLine found = ReadCodeLine(bytes_);
+    pos_ = bytes_.Lend();
     code = found.Code;
     value_text_ = found.Value.Text;
     value_length_ = found.Value.Length;
@@ -168,7 +174,9 @@ class TextPairs {
       line = ByteRun{value_text_, value_length_, false};
       return true;
     }
+    bytes_.TakeBack(pos_);
     const ValueLine found = ReadValueLine(bytes_);
+    pos_ = bytes_.Lend();
     line = found.Line;
     return found.Found;
   }
@@ -178,6 +186,7 @@ class TextPairs {
   static ValueRead ParseIntegerValue(ByteRun line, std::int32_t& value);
 
   ByteSource& bytes_;
+  char* pos_;  // the byte source's position, lent to the reader between the general ways
   // The value line found in place with its code line, when value_taken_.
   const char* value_text_ = nullptr;
   std::size_t value_length_ = 0;
