@@ -49,7 +49,7 @@ class ByteSource {
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
   // A line or a string that must be copied keeps at most this many bytes.
   static constexpr std::size_t CopyCapacity = 4096;
-  // A short pair is shorter than this: one window of the wide search.
+  // A short pair is at most this long: one window of the wide search.
   static constexpr std::ptrdiff_t ShortPairSpan = 32;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
@@ -90,9 +90,9 @@ class ByteSource {
 #endif
   }
   // The next pair in its most common form, in place: a line of exactly three bytes (where a
-  // group code is due) and the line after it, together less than ShortPairSpan bytes with
-  // their line ends, and followed by a byte of the block. Gives false and moves nothing
-  // otherwise.
+  // group code is due) and the line after it, each ended by CR LF or LF, together at most
+  // ShortPairSpan bytes with their line ends, and followed by a byte of the block. Gives false
+  // and moves nothing otherwise.
   //
   // The short pairs are taken on a position lent to the reader's own frame, where it can stay
   // in a register from pair to pair: Lend gives the position, TakeShortPair moves it, and
@@ -162,45 +162,51 @@ class ByteSource {
   bool TakeShortPairPlain(char*& pos, ShortPair& pair) const {
     char* const code_end = pos + 3;
     // Three bytes, none of them a line end, then a line end.
-    if (code_end >= end_ || FindLineEndPlain(pos) != code_end) return false;
+    if (code_end >= end_ || FindLineEndPlain(pos) != code_end || IsLoneCr(code_end)) return false;
     char* const value = PastLineEnd(code_end);
     char* const value_end = FindLineEndPlain(value);
-    if (value_end + 1 >= end_) return false;
+    if (value_end + 1 >= end_ || IsLoneCr(value_end)) return false;
     char* const next = PastLineEnd(value_end);
-    // The pair and the byte after it lie before the closing LF, and the pair within the window.
-    if (next >= end_ || next - pos >= ShortPairSpan) return false;
+    if (next >= end_ || next - pos > ShortPairSpan) return false;
     pair = ShortPair{pos, value, value_end};
     pos = next;
     return true;
   }
 #ifdef __SSE2__
   bool TakeShortPairInWindow(char*& pos, ShortPair& pair) const {
-    // The line ends of one window of 32 bytes. Each end has a first byte (its CR or LF) and a
-    // last one (the LF of a CR LF pair, else the first again), and a line starts after a last
-    // byte: the next position comes from the masks alone, in few steps after the loads.
+    // The LFs and CRs of one window of 32 bytes. The next position is the byte after the
+    // window's second LF, found in the low half when it is there and in the high one when not,
+    // so that it follows from the loads in few steps; the checks of the pair do not hold it up.
     char* const p = pos;
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const std::uint32_t low_lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf)));
+    const std::uint32_t high_lfs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf)));
+    const std::uint32_t low_rest = low_lfs & (low_lfs - 1);
+    int last;
+    if (low_rest != 0) {
+      last = __builtin_ctz(low_rest);
+    } else if (high_lfs != 0) {
+      last = 16 + __builtin_ctz(high_lfs);
+    } else {
+      return false;
+    }
+    char* const next = p + last + 1;
+    if (next >= end_) return false;
     const std::uint32_t crs =
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
-    const std::uint32_t lfs =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf))) |
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf))) << 16;
-    const std::uint32_t firsts = crs | (lfs & ~(crs << 1));
-    // A CR in the window's last byte may have its LF after it: no end is taken there.
-    const std::uint32_t lasts = (lfs | (crs & ~(lfs >> 1))) & 0x7FFFFFFFu;
-    // The code line ends at its fourth byte.
-    if ((firsts & 0xF) != 0x8) return false;
-    const std::uint32_t value_lasts = lasts & (lasts - 1);
-    if (value_lasts == 0) return false;
-    const int next = __builtin_ctz(value_lasts) + 1;
-    // The byte after the pair must be valid: a CR before it has its LF, or has none, for sure.
-    if (p + next >= end_) return false;
-    pair = ShortPair{p, p + __builtin_ctz(lasts) + 1, p + __builtin_ctz(firsts & (firsts - 1))};
-    pos = p + next;
+    const std::uint32_t lfs = low_lfs | high_lfs << 16;
+    // The code line ends at its fourth byte, and every CR up to the second LF stands before an
+    // LF: then that LF ends the value line.
+    const std::uint64_t pair_bytes = (std::uint64_t{2} << last) - 1;
+    if (((crs | lfs) & 0xF) != 0x8 || (crs & ~(lfs >> 1) & pair_bytes) != 0) return false;
+    const int value_end = last - static_cast<int>((crs >> (last - 1)) & 1);
+    pair = ShortPair{p, p + __builtin_ctz(lfs) + 1, p + value_end};
+    pos = next;
     return true;
   }
   bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {
@@ -247,6 +253,8 @@ class ByteSource {
   // The position after the line end at p, which must not be the last valid byte (a CR there may
   // have its LF in the next block).
   static char* PastLineEnd(char* p) { return p + 1 + IsCrLf(p); }
+  // True for a CR that is not followed by an LF; both bytes must be readable.
+  static bool IsLoneCr(const char* p) { return p[0] == '\r' && p[1] != '\n'; }
   // 1 when a CR LF pair stands at p, 0 otherwise; both bytes must be readable.
   static int IsCrLf(const char* p) { return (p[0] == '\r') & (p[1] == '\n'); }
 
