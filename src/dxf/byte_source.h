@@ -355,9 +355,12 @@ inline bool ParseShortRealWide(const char* begin, const char* end, double& value
       _mm_srli_epi16(packed, 8));
   const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
-  const std::uint64_t halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  const std::uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
-  const double magnitude = ExactDecimal(mantissa, decimals);
+  // The halves as doubles: with at most fifteen digits the high half is below 10^7, so the
+  // product and the sum are exact and give the mantissa itself.
+  const __m128d halves = _mm_cvtepi32_pd(eights);
+  const double mantissa =
+      _mm_cvtsd_f64(halves) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
+  const double magnitude = mantissa / ExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
 }
