@@ -49,8 +49,8 @@ class ByteSource {
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
   // A line or a string that must be copied keeps at most this many bytes.
   static constexpr std::size_t CopyCapacity = 4096;
-  // A short pair is at most this long: one window of the wide search.
-  static constexpr std::ptrdiff_t ShortPairSpan = 32;
+  // A short pair is at most this long: its code line and the two windows of the wide search.
+  static constexpr std::ptrdiff_t ShortPairSpan = 36;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
 
@@ -89,10 +89,11 @@ class ByteSource {
     return TakeTwoLinesPlain(first, second);
 #endif
   }
-  // The next pair in its most common form, in place: a line of exactly three bytes (where a
-  // group code is due) and the line after it, each ended by CR LF or LF, together at most
-  // ShortPairSpan bytes with their line ends, and followed by a byte of the block. Gives false
-  // and moves nothing otherwise.
+  // The next pair in its most common form, in place: where a group code is due, the three
+  // bytes before a line end at the fourth byte, and the line after that end, both ends CR LF or
+  // LF, together at most ShortPairSpan bytes, and followed by a byte of the block. The three
+  // bytes are not looked at: the caller judges them as a code, and no code holds a line end.
+  // Gives false and moves nothing otherwise.
   //
   // The short pairs are taken on a position lent to the reader's own frame, where it can stay
   // in a register from pair to pair: Lend gives the position, TakeShortPair moves it, and
@@ -161,8 +162,9 @@ class ByteSource {
   }
   bool TakeShortPairPlain(char*& pos, ShortPair& pair) const {
     char* const code_end = pos + 3;
-    // Three bytes, none of them a line end, then a line end.
-    if (code_end >= end_ || FindLineEndPlain(pos) != code_end || IsLoneCr(code_end)) return false;
+    if (code_end + 1 >= end_ || (*code_end != '\n' && (*code_end != '\r' || code_end[1] != '\n'))) {
+      return false;
+    }
     char* const value = PastLineEnd(code_end);
     char* const value_end = FindLineEndPlain(value);
     if (value_end + 1 >= end_ || IsLoneCr(value_end)) return false;
@@ -174,38 +176,34 @@ class ByteSource {
   }
 #ifdef __SSE2__
   bool TakeShortPairInWindow(char*& pos, ShortPair& pair) const {
-    // The LFs and CRs of one window of 32 bytes. The next position is the byte after the
-    // window's second LF, found in the low half when it is there and in the high one when not,
-    // so that it follows from the loads in few steps; the checks of the pair do not hold it up.
     char* const p = pos;
+    const int crlf = p[3] == '\r';
+    if (crlf != 0 ? p[4] != '\n' : p[3] != '\n') return false;
+    // The LFs and CRs of the 16 bytes after the fourth, and of the 16 after those when the value
+    // line goes on: from the value line's start, where the code line's LF of a CR LF is dropped.
+    // The next position follows from one load and its LF mask.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const std::uint32_t low_lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf)));
-    const std::uint32_t high_lfs =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf)));
-    const std::uint32_t low_rest = low_lfs & (low_lfs - 1);
-    int last;
-    if (low_rest != 0) {
-      last = __builtin_ctz(low_rest);
-    } else if (high_lfs != 0) {
-      last = 16 + __builtin_ctz(high_lfs);
-    } else {
-      return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    std::uint32_t lfs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))) >> crlf;
+    std::uint32_t crs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))) >> crlf;
+    if (lfs == 0) {
+      const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 20));
+      lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(more, lf))) << (16 - crlf);
+      crs |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(more, cr))) << (16 - crlf);
+      if (lfs == 0) return false;
     }
-    char* const next = p + last + 1;
+    char* const value = p + 4 + crlf;
+    const int length = __builtin_ctz(lfs);
+    char* const next = value + length + 1;
     if (next >= end_) return false;
-    const std::uint32_t crs =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
-    const std::uint32_t lfs = low_lfs | high_lfs << 16;
-    // The code line ends at its fourth byte, and every CR up to the second LF stands before an
-    // LF: then that LF ends the value line.
-    const std::uint64_t pair_bytes = (std::uint64_t{2} << last) - 1;
-    if (((crs | lfs) & 0xF) != 0x8 || (crs & ~(lfs >> 1) & pair_bytes) != 0) return false;
-    const int value_end = last - static_cast<int>((crs >> (last - 1)) & 1);
-    pair = ShortPair{p, p + __builtin_ctz(lfs) + 1, p + value_end};
+    // Every CR before that LF must stand just before it: a CR alone ends a line.
+    const std::uint32_t before = (lfs - 1) & ~lfs;
+    const std::uint32_t value_crs = crs & before;
+    if ((value_crs & (before >> 1)) != 0) return false;
+    pair = ShortPair{p, value, value + length - (value_crs != 0)};
     pos = next;
     return true;
   }
