@@ -115,7 +115,15 @@ class ByteSource {
 
   // Binary. The next `count` bytes (at most MaxTake) in place, gathered across blocks when
   // needed; the position moves past them. Null when the file ends first.
-  const char* Take(std::size_t count, std::source_location where = std::source_location::current());
+  const char* Take(std::size_t count, std::source_location where = std::source_location::current()) {
+    // Nearly always the bytes lie whole in the block.
+    if (static_cast<std::size_t>(end_ - pos_) >= count) {
+      const char* const bytes = pos_;
+      pos_ += count;
+      return bytes;
+    }
+    return TakeGathered(count, where);
+  }
   // The bytes up to the next NUL, which is passed over; at most CopyCapacity bytes are kept.
   // False when the file ends before the NUL.
   bool TakeString(ByteRun& text, std::source_location where = std::source_location::current());
@@ -262,6 +270,8 @@ class ByteSource {
   bool Refill(const std::source_location& where);
   // Ends the valid bytes at the first Ctrl-Z from `from` on, when there is one.
   void CutAtCtrlZ(char* from);
+  // Take, for bytes that cross the block or the end of the file.
+  const char* TakeGathered(std::size_t count, const std::source_location& where);
   // At least `count` bytes from the position on, gathered before the block when they cross it.
   bool Gather(std::size_t count, const std::source_location& where);
 
