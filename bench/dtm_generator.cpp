@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "dxf/binary_pairs.h"
+
 namespace dunexa::bench {
 
 namespace {
@@ -29,9 +31,6 @@ double Height(long i, long j) {
          3.0 * std::sin((x + y) / 11.0);
 }
 
-// The 22 bytes a binary DXF file begins with.
-constexpr std::string_view BinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
-
 // Writes groups in the file's form: as two text lines, or as a one-byte code and a value typed
 // by the code (strings NUL-ended, reals of 8 bytes, 16-bit integers, all little-endian).
 class Writer {
@@ -40,7 +39,7 @@ class Writer {
       : file_(std::fopen(path, "wb")), form_(form), end_(form.Lf ? "\n" : "\r\n") {
     if (file_ == nullptr) return;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    if (form_.Binary) Bytes(BinarySentinel);
+    if (form_.Binary) Bytes(BinaryDxfSentinel);
   }
   ~Writer() {
     if (file_ != nullptr) std::fclose(file_);
