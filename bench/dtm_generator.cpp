@@ -1,13 +1,20 @@
 // A deterministic terrain DXF of any size, in the common form a DTM export takes: HEADER and
-// ENTITIES sections and EOF, group codes right-aligned in three characters, CR LF or LF lines,
-// triangles with P4 = P3 and some quadrilaterals, a dozen layers, colours 1 to 7 with some faces
-// lacking group 62, coordinates of realistic magnitude. For the benchmark and the tests.
+// ENTITIES sections and EOF, triangles with P4 = P3 and some quadrilaterals, a dozen layers,
+// colours 1 to 7 with some faces lacking group 62, coordinates of realistic magnitude. The text
+// form has group codes right-aligned in three characters, CR LF or LF lines, and colours alone
+// on their lines or right-aligned in six columns; the binary form is the same drawing as a
+// release 12 file writes it. For the benchmark and the tests.
 #include "bench/dtm_generator.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "dxf/binary_pairs.h"
 
 namespace dunexa::bench {
 
@@ -24,10 +31,15 @@ double Height(long i, long j) {
          3.0 * std::sin((x + y) / 11.0);
 }
 
+// Writes groups in the file's form: as two text lines, or as a one-byte code and a value typed
+// by the code (strings NUL-ended, reals of 8 bytes, 16-bit integers, all little-endian).
 class Writer {
  public:
-  Writer(const char* path, bool lf) : file_(std::fopen(path, "wb")), end_(lf ? "\n" : "\r\n") {
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  Writer(const char* path, const DtmForm& form)
+      : file_(std::fopen(path, "wb")), form_(form), end_(form.Lf ? "\n" : "\r\n") {
+    if (file_ == nullptr) return;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    if (form_.Binary) Bytes(BinaryDxfSentinel);
   }
   ~Writer() {
     if (file_ != nullptr) std::fclose(file_);
@@ -41,31 +53,68 @@ class Writer {
     file_ = nullptr;
     return written && closed;
   }
-  void Line(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fputs(end_, file_);
-  }
   void Group(int code, std::string_view value) {
+    if (form_.Binary) {
+      Code(code);
+      Bytes(value);
+      std::fputc('\0', file_);
+      return;
+    }
     char text[8];
     std::snprintf(text, sizeof text, "%3d", code);
     Line(text);
     Line(value);
   }
+  // A real with four decimals: the binary form holds the double those digits read as.
   void Real(int code, double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", value);
+    if (!form_.Binary) {
+      Group(code, text);
+      return;
+    }
+    Code(code);
+    Little(std::bit_cast<std::uint64_t>(std::strtod(text, nullptr)), 8);
+  }
+  // A colour number: alone on its line, or right-aligned in six columns.
+  void Colour(int code, int value) {
+    if (form_.Binary) {
+      Code(code);
+      Little(static_cast<std::uint16_t>(value), 2);
+      return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, form_.ColourColumn ? "%6d" : "%d", value);
     Group(code, text);
   }
 
  private:
+  void Line(std::string_view text) {
+    Bytes(text);
+    std::fputs(end_, file_);
+  }
+  void Bytes(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), file_); }
+  // Every code of the drawing is below 255: one byte each.
+  void Code(int code) { std::fputc(code, file_); }
+  void Little(std::uint64_t value, int count) {
+    for (int k = 0; k < count; ++k) std::fputc(static_cast<int>((value >> (8 * k)) & 0xFF), file_);
+  }
+
   std::FILE* file_;
+  DtmForm form_;
   const char* end_;
 };
 
 }  // namespace
 
 bool WriteTerrainDxf(const std::string& path, long faces, bool lf) {
-  Writer out(path.c_str(), lf);
+  DtmForm form;
+  form.Lf = lf;
+  return WriteTerrainDxf(path, faces, form);
+}
+
+bool WriteTerrainDxf(const std::string& path, long faces, const DtmForm& form) {
+  Writer out(path.c_str(), form);
   if (!out.IsOpen()) return false;
   out.Group(0, "SECTION");
   out.Group(2, "HEADER");
@@ -97,7 +146,7 @@ bool WriteTerrainDxf(const std::string& path, long faces, bool lf) {
     auto face = [&](const Corner& p1, const Corner& p2, const Corner& p3, const Corner& p4) {
       out.Group(0, "3DFACE");
       out.Group(8, LayerNames[(written / 97 + written % 5) % Layers]);
-      if (written % 11 != 0) out.Group(62, std::to_string(1 + written % 7));
+      if (written % 11 != 0) out.Colour(62, static_cast<int>(1 + written % 7));
       const Corner* corners[4] = {&p1, &p2, &p3, &p4};
       for (int k = 0; k < 4; ++k) {
         out.Real(10 + k, corners[k]->x);

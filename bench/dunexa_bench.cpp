@@ -2,7 +2,8 @@
 // DXF headless (the passes with their datum corrections, then the report) through the same code
 // as the program, next to a plain line count of the same file measured in the same process.
 //
-//   dunexa-bench --make-dtm FACES PATH [--lf]
+//   dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column]
+//   dunexa-bench --make-dtm FACES PATH --binary
 //   dunexa-bench PATH [DATUM]
 //   dunexa-bench --once PATH [DATUM]   (the job alone, once: to time the whole process)
 #include <fcntl.h>
@@ -189,31 +190,37 @@ int RunMainJob(const char* path, double datum) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dunexa-bench --make-dtm FACES PATH [--lf]\n"
+               "usage: dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column]\n"
+               "       dunexa-bench --make-dtm FACES PATH --binary\n"
                "       dunexa-bench PATH [DATUM]\n"
                "       dunexa-bench --once PATH [DATUM]\n");
   return 2;
 }
 
-// FACES and PATH in that order, with --lf before, between or after them.
+// FACES and PATH in that order, with the options of the form before, between or after them.
+// A binary file has no lines: --binary takes neither --lf nor --colour-column.
 int MakeDtm(int argc, char** argv) {
-  bool lf = false;
+  dunexa::bench::DtmForm form;
   const char* words[2] = {nullptr, nullptr};
   int count = 0;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lf") == 0) {
-      lf = true;
+      form.Lf = true;
+    } else if (std::strcmp(argv[i], "--colour-column") == 0) {
+      form.ColourColumn = true;
+    } else if (std::strcmp(argv[i], "--binary") == 0) {
+      form.Binary = true;
     } else if (count == 2) {
       return Usage();
     } else {
       words[count++] = argv[i];
     }
   }
-  if (count != 2) return Usage();
+  if (count != 2 || (form.Binary && (form.Lf || form.ColourColumn))) return Usage();
   char* rest = nullptr;
   const long faces = std::strtol(words[0], &rest, 10);
   if (rest == words[0] || *rest != '\0' || faces < 0) return Usage();
-  if (dunexa::bench::WriteTerrainDxf(words[1], faces, lf)) return 0;
+  if (dunexa::bench::WriteTerrainDxf(words[1], faces, form)) return 0;
   std::perror(words[1]);
   return 2;
 }

@@ -114,7 +114,7 @@ bool ByteSource::Gather(std::size_t count, const std::source_location& where) {
   return true;
 }
 
-const char* ByteSource::Take(std::size_t count, std::source_location where) {
+const char* ByteSource::TakeGathered(std::size_t count, const std::source_location& where) {
   if (!Gather(count, where)) {
     pos_ = end_;
     return nullptr;

@@ -37,11 +37,20 @@ struct ByteRun {
   std::string_view View() const { return {Text, Length}; }
 };
 
+// A group-code line of three bytes and its value line, in place in the block.
+struct ShortPair {
+  const char* Code = nullptr;  // the three bytes of the code line
+  const char* Value = nullptr;
+  const char* ValueEnd = nullptr;
+};
+
 class ByteSource {
  public:
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
   // A line or a string that must be copied keeps at most this many bytes.
   static constexpr std::size_t CopyCapacity = 4096;
+  // A short pair is at most this long: its code line and the two windows of the wide search.
+  static constexpr std::ptrdiff_t ShortPairSpan = 36;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
 
@@ -80,6 +89,24 @@ class ByteSource {
     return TakeTwoLinesPlain(first, second);
 #endif
   }
+  // The next pair in its most common form, in place: where a group code is due, the three
+  // bytes before a line end at the fourth byte, and the line after that end, both ends CR LF or
+  // LF, together at most ShortPairSpan bytes, and followed by a byte of the block. The three
+  // bytes are not looked at: the caller judges them as a code, and no code holds a line end.
+  // Gives false and moves nothing otherwise.
+  //
+  // The short pairs are taken on a position lent to the reader's own frame, where it can stay
+  // in a register from pair to pair: Lend gives the position, TakeShortPair moves it, and
+  // TakeBack returns it before any other call on the byte source.
+  bool TakeShortPair(char*& pos, ShortPair& pair) const {
+#ifdef __SSE2__
+    return TakeShortPairInWindow(pos, pair);
+#else
+    return TakeShortPairPlain(pos, pair);
+#endif
+  }
+  char* Lend() const { return pos_; }
+  void TakeBack(char* pos) { pos_ = pos; }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
   // rest of the line is skipped. At the end of the file it is an empty line. With
   // `skip_leading_controls` the bytes up to 32 at the line's start are passed over, not kept: a
@@ -91,7 +118,15 @@ class ByteSource {
 
   // Binary. The next `count` bytes (at most MaxTake) in place, gathered across blocks when
   // needed; the position moves past them. Null when the file ends first.
-  const char* Take(std::size_t count, std::source_location where = std::source_location::current());
+  const char* Take(std::size_t count, std::source_location where = std::source_location::current()) {
+    // Nearly always the bytes lie whole in the block.
+    if (static_cast<std::size_t>(end_ - pos_) >= count) {
+      const char* const bytes = pos_;
+      pos_ += count;
+      return bytes;
+    }
+    return TakeGathered(count, where);
+  }
   // The bytes up to the next NUL, which is passed over; at most CopyCapacity bytes are kept.
   // False when the file ends before the NUL.
   bool TakeString(ByteRun& text, std::source_location where = std::source_location::current());
@@ -136,7 +171,53 @@ class ByteSource {
     pos_ = PastLineEnd(q);
     return true;
   }
+  bool TakeShortPairPlain(char*& pos, ShortPair& pair) const {
+    char* const code_end = pos + 3;
+    if (code_end + 1 >= end_ || (*code_end != '\n' && (*code_end != '\r' || code_end[1] != '\n'))) {
+      return false;
+    }
+    char* const value = PastLineEnd(code_end);
+    char* const value_end = FindLineEndPlain(value);
+    if (value_end + 1 >= end_ || IsLoneCr(value_end)) return false;
+    char* const next = PastLineEnd(value_end);
+    if (next >= end_ || next - pos > ShortPairSpan) return false;
+    pair = ShortPair{pos, value, value_end};
+    pos = next;
+    return true;
+  }
 #ifdef __SSE2__
+  bool TakeShortPairInWindow(char*& pos, ShortPair& pair) const {
+    char* const p = pos;
+    const int crlf = p[3] == '\r';
+    if (crlf != 0 ? p[4] != '\n' : p[3] != '\n') return false;
+    // The LFs and CRs of the 16 bytes after the fourth, and of the 16 after those when the value
+    // line goes on: from the value line's start, where the code line's LF of a CR LF is dropped.
+    // The next position follows from one load and its LF mask.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    std::uint32_t lfs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))) >> crlf;
+    std::uint32_t crs =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))) >> crlf;
+    if (lfs == 0) {
+      const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 20));
+      lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(more, lf))) << (16 - crlf);
+      crs |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(more, cr))) << (16 - crlf);
+      if (lfs == 0) return false;
+    }
+    char* const value = p + 4 + crlf;
+    const int length = __builtin_ctz(lfs);
+    char* const next = value + length + 1;
+    if (next >= end_) return false;
+    // Every CR before that LF must stand just before it: a CR alone ends a line.
+    const std::uint32_t before = (lfs - 1) & ~lfs;
+    const std::uint32_t value_crs = crs & before;
+    if ((value_crs & (before >> 1)) != 0) return false;
+    pair = ShortPair{p, value, value + length - (value_crs != 0)};
+    pos = next;
+    return true;
+  }
   bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {
     // Both line ends are found in one window of 32 bytes: the padding keeps its loads inside the
     // buffer, and an end is only taken when it lies before the block's closing LF.
@@ -180,7 +261,11 @@ class ByteSource {
 
   // The position after the line end at p, which must not be the last valid byte (a CR there may
   // have its LF in the next block).
-  static char* PastLineEnd(char* p) { return p + 1 + (p[0] == '\r' && p[1] == '\n'); }
+  static char* PastLineEnd(char* p) { return p + 1 + IsCrLf(p); }
+  // True for a CR that is not followed by an LF; both bytes must be readable.
+  static bool IsLoneCr(const char* p) { return p[0] == '\r' && p[1] != '\n'; }
+  // 1 when a CR LF pair stands at p, 0 otherwise; both bytes must be readable.
+  static int IsCrLf(const char* p) { return (p[0] == '\r') & (p[1] == '\n'); }
 
   // Reads the next block into the block's place; gives its count of valid bytes (0 at the end of
   // the file) and sets the end. The position is the caller's to set.
@@ -188,6 +273,8 @@ class ByteSource {
   bool Refill(const std::source_location& where);
   // Ends the valid bytes at the first Ctrl-Z from `from` on, when there is one.
   void CutAtCtrlZ(char* from);
+  // Take, for bytes that cross the block or the end of the file.
+  const char* TakeGathered(std::size_t count, const std::source_location& where);
   // At least `count` bytes from the position on, gathered before the block when they cross it.
   bool Gather(std::size_t count, const std::source_location& where);
 
@@ -279,9 +366,12 @@ inline bool ParseShortRealWide(const char* begin, const char* end, double& value
       _mm_srli_epi16(packed, 8));
   const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
-  const std::uint64_t halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  const std::uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
-  const double magnitude = ExactDecimal(mantissa, decimals);
+  // The halves as doubles: with at most fifteen digits the high half is below 10^7, so the
+  // product and the sum are exact and give the mantissa itself.
+  const __m128d halves = _mm_cvtepi32_pd(eights);
+  const double mantissa =
+      _mm_cvtsd_f64(halves) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
+  const double magnitude = mantissa / ExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
 }

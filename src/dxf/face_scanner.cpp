@@ -91,18 +91,23 @@ class FaceBuilder {
     sink_.Face(face_);
   }
 
+  // Reads the pair's value into its corner when the code is a coordinate's; false otherwise.
+  template <typename Pairs>
+  bool ReadCoordinate(Pairs& pairs, std::int16_t code) {
+    const unsigned offset = static_cast<unsigned>(code - FirstCoordinateGroup);
+    if (offset >= CoordinateIndex.size() || CoordinateIndex[offset] < 0) return false;
+    const int index = CoordinateIndex[offset];
+    double value;
+    // A reader gives finite numbers only: anything else is of the wrong form.
+    Demand(pairs.ReadReal(value));
+    *targets_[index] = value;
+    given_ |= 1u << index;
+    return true;
+  }
+
+  // Any group of the face but a coordinate.
   template <typename Pairs>
   void ReadGroup(Pairs& pairs, std::int16_t code) {
-    const unsigned offset = static_cast<unsigned>(code - FirstCoordinateGroup);
-    if (offset < CoordinateIndex.size() && CoordinateIndex[offset] >= 0) {
-      const int index = CoordinateIndex[offset];
-      double value;
-      // A reader gives finite numbers only: anything else is of the wrong form.
-      Demand(pairs.ReadReal(value));
-      *targets_[index] = value;
-      given_ |= 1u << index;
-      return;
-    }
     switch (code) {
       case LayerGroup: {
         ByteRun name;
@@ -153,6 +158,8 @@ void ScanFacePairs(ByteSource& bytes, FaceSink& sink) {
       if (face.Open()) Fail(ErrorCode::InvalidNumericFormat);
       continue;
     }
+    // Nearly every pair of a face is a coordinate: those are asked for first.
+    if (face.Open() && face.ReadCoordinate(pairs, code)) continue;
     if (code == EntityGroup) {
       // The next entity ends the face before it.
       if (face.Open()) face.End(ErrorCode::InvalidNumericFormat);

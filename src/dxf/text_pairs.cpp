@@ -54,7 +54,41 @@ bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code) {
   return true;
 }
 
-ValueRead TextPairs::ParseRealValue(const ByteRun& line, double& value) {
+TextPairs::CodeLine TextPairs::ReadCodeLine(ByteSource& bytes) {
+  CodeLine found;
+  ByteRun line;
+  ByteRun value;
+  if (bytes.TakeTwoLines(line, value)) {
+    if ((line.Length == 3 && ReadsAsShortGroupCode(line.Text, found.Code)) ||
+        ReadsAsGroupCode(line, found.Code)) {
+      found.Read = CodeRead::Code;
+      found.ValueTaken = true;
+      found.Value = value;
+      return found;
+    }
+    // Only the stray line is passed over: the next one is tried as a code.
+    bytes.Rewind(value.Text);
+    found.Read = CodeRead::NotACode;
+    return found;
+  }
+  if (bytes.AtEnd()) {
+    found.Read = CodeRead::End;
+    return found;
+  }
+  if (!bytes.TakeLine(line)) line = bytes.CopyLine();
+  found.Read = ReadsAsGroupCode(line, found.Code) ? CodeRead::Code : CodeRead::NotACode;
+  return found;
+}
+
+TextPairs::ValueLine TextPairs::ReadValueLine(ByteSource& bytes, bool number) {
+  ValueLine found;
+  if (bytes.AtEnd()) return found;
+  if (!bytes.TakeLine(found.Line)) found.Line = bytes.CopyLine(number);
+  found.Found = true;
+  return found;
+}
+
+ValueRead TextPairs::ParseRealValue(ByteRun line, double& value) {
   std::string_view run;
   if (!FindNumberRun(line, RealRunLimit, run) || !ParseReal(run, /*allow_exponent=*/true, value)) {
     return ValueRead::Malformed;
@@ -62,7 +96,7 @@ ValueRead TextPairs::ParseRealValue(const ByteRun& line, double& value) {
   return ValueRead::Value;
 }
 
-ValueRead TextPairs::ParseIntegerValue(const ByteRun& line, std::int32_t& value) {
+ValueRead TextPairs::ParseIntegerValue(ByteRun line, std::int32_t& value) {
   std::string_view run;
   if (!FindNumberRun(line, IntegerRunLimit, run) || !ParseInteger(run, value)) {
     return ValueRead::Malformed;

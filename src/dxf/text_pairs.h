@@ -4,8 +4,10 @@
 // Not doing: entities or faces (the scanner), blocks or bytes (the byte source).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dxf/byte_source.h"
 #include "dxf/group_pairs.h"
@@ -17,21 +19,56 @@ namespace dunexa {
 // The code is held in 16 bits; a larger value keeps its low 16 bits.
 bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code);
 
-// The same for the form nearly every writer gives its codes, three characters right-aligned
-// ("  8", " 10", "330"); false for any other line, which then goes to ReadsAsGroupCode.
-inline bool ReadsAsShortGroupCode(const ByteRun& line, std::int16_t& code) {
-  if (line.Length != 3) return false;
-  const unsigned c0 = static_cast<unsigned char>(line.Text[0]);
-  const unsigned c1 = static_cast<unsigned char>(line.Text[1]);
-  const unsigned c2 = static_cast<unsigned char>(line.Text[2]);
-  const bool digit0 = c0 - '0' < 10;
-  const bool digit1 = c1 - '0' < 10;
-  const bool digit2 = c2 - '0' < 10;
-  // Blanks only before the digits: blank blank digit, blank digit digit, or three digits.
-  const bool form = digit2 & (digit1 | ((c1 == 32) & (c0 == 32))) & (digit0 | (c0 == 32));
-  // A blank counts as a zero digit (32 & 15 is 0).
-  code = static_cast<std::int16_t>((c0 & 15) * 100 + (c1 & 15) * 10 + (c2 & 15));
-  return form;
+namespace short_code {
+// The text of every code from 0 to 999 as nearly every writer puts it, right-aligned in three
+// characters without leading zeros ("  8", " 10", "330"): its three bytes, the first lowest.
+// Entry 1000 is no code and matches no text.
+inline constexpr int NoCode = 1000;
+inline constexpr auto Text = [] {
+  std::array<std::uint32_t, NoCode + 1> text{};
+  for (std::uint32_t code = 0; code < NoCode; ++code) {
+    const std::uint32_t hundreds = code >= 100 ? '0' + code / 100 : ' ';
+    const std::uint32_t tens = code >= 10 ? '0' + code / 10 % 10 : ' ';
+    text[code] = hundreds | tens << 8 | static_cast<std::uint32_t>('0' + code % 10) << 16;
+  }
+  text[NoCode] = 0xFFFFFFFFu;
+  return text;
+}();
+
+// Three bytes to a slot of a table of 2048 by one multiplication: under this multiplier the
+// texts of the thousand codes fall in a thousand different slots.
+inline constexpr std::uint32_t Multiplier = 0x5D483117u;
+inline constexpr int SlotBits = 11;
+constexpr std::uint32_t Slot(std::uint32_t text) { return (text * Multiplier) >> (32 - SlotBits); }
+
+// The code whose text falls in each slot, NoCode in the slots of none.
+inline constexpr auto Codes = [] {
+  std::array<std::uint16_t, std::size_t{1} << SlotBits> codes{};
+  codes.fill(NoCode);
+  for (std::uint16_t code = 0; code < NoCode; ++code) codes[Slot(Text[code])] = code;
+  return codes;
+}();
+
+constexpr bool EveryCodeHasItsSlot() {
+  for (std::uint16_t code = 0; code < NoCode; ++code) {
+    if (Codes[Slot(Text[code])] != code) return false;
+  }
+  return true;
+}
+static_assert(EveryCodeHasItsSlot(), "two codes share a slot: the multiplier must change");
+}  // namespace short_code
+
+// True when the three bytes at `text` are a code in that form; the byte after them must be
+// readable. False for any other text, which then goes to ReadsAsGroupCode: a code with leading
+// zeros is still a code. The slot of the bytes names the one code they can be, and only that
+// code's own text is taken.
+inline bool ReadsAsShortGroupCode(const char* text, std::int16_t& code) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, text, sizeof bytes);
+  bytes &= 0xFFFFFFu;
+  const std::uint16_t found = short_code::Codes[short_code::Slot(bytes)];
+  code = static_cast<std::int16_t>(found);
+  return short_code::Text[found] == bytes;
 }
 
 class TextPairs {
@@ -40,29 +77,34 @@ class TextPairs {
   static constexpr std::size_t IntegerRunLimit = 32;
   static constexpr std::size_t RealRunLimit = 64;
 
-  explicit TextPairs(ByteSource& bytes) : bytes_(bytes) {}
+  explicit TextPairs(ByteSource& bytes) : bytes_(bytes), pos_(bytes.Lend()) {}
+  ~TextPairs() { bytes_.TakeBack(pos_); }
+  TextPairs(const TextPairs&) = delete;
+  TextPairs& operator=(const TextPairs&) = delete;
 
   [[gnu::always_inline]] CodeRead ReadCode(std::int16_t& code) {
-    ByteRun line;
-    ByteRun value;
-    // Nearly always the code line and its value line are short and lie whole in the block.
-    if (bytes_.TakeTwoLines(line, value)) {
-      if (ReadsAsShortGroupCode(line, code) || ReadsAsGroupCode(line, code)) {
-        // Kept field by field: a whole-struct copy would be read back wider than it was stored.
-        value_text_ = value.Text;
-        value_length_ = value.Length;
+    // Nearly always the code has three characters and its value line is short, and both lie
+    // whole in the block.
+    ShortPair pair;
+    char* const start = pos_;
+    if (bytes_.TakeShortPair(pos_, pair)) {
+      if (ReadsAsShortGroupCode(pair.Code, code)) {
+        value_text_ = pair.Value;
+        value_length_ = static_cast<std::size_t>(pair.ValueEnd - pair.Value);
         value_taken_ = true;
         return CodeRead::Code;
       }
-      // Only the stray line is passed over: the next one is tried as a code.
-      bytes_.Rewind(value.Text);
-      value_taken_ = false;
-      return CodeRead::NotACode;
+      pos_ = start;
     }
-    value_taken_ = false;
-    if (bytes_.AtEnd()) return CodeRead::End;
-    if (!bytes_.TakeLine(line)) line = bytes_.CopyLine();
-    return ReadsAsGroupCode(line, code) ? CodeRead::Code : CodeRead::NotACode;
+    // The general way gives what it found by value, so that nothing here need live in memory.
+    bytes_.TakeBack(pos_);
+    const CodeLine found = ReadCodeLine(bytes_);
+    pos_ = bytes_.Lend();
+    code = found.Code;
+    value_text_ = found.Value.Text;
+    value_length_ = found.Value.Length;
+    value_taken_ = found.ValueTaken;
+    return found.Read;
   }
 
   // The value line as it stands.
@@ -107,24 +149,46 @@ class TextPairs {
   }
 
  private:
-  // The value line of the current pair; false when the file ends where it was due. A number's
-  // line that must be copied is copied from its first byte above 32, so that a run far along a
-  // long line is not cut.
+  // What the general way of reading a code found: the code, and its value line when it was
+  // found with it.
+  struct CodeLine {
+    CodeRead Read = CodeRead::End;
+    std::int16_t Code = 0;
+    bool ValueTaken = false;
+    ByteRun Value;
+  };
+  // The code line in any form, and its value line in place when both are short and lie whole
+  // in the block.
+  [[gnu::noinline]] static CodeLine ReadCodeLine(ByteSource& bytes);
+  // A value line that was not found with its code; Found is false at the end of the file.
+  struct ValueLine {
+    bool Found = false;
+    ByteRun Line;
+  };
+  // A number's line that must be copied is copied from its first byte above 32, so that a run
+  // far along a long line is not cut.
+  [[gnu::noinline]] static ValueLine ReadValueLine(ByteSource& bytes, bool number);
+
+  // The value line of the current pair; false when the file ends where it was due.
   bool TakeValue(ByteRun& line, bool number = false) {
     if (value_taken_) {
       value_taken_ = false;
       line = ByteRun{value_text_, value_length_, false};
       return true;
     }
-    if (bytes_.AtEnd()) return false;
-    if (!bytes_.TakeLine(line)) line = bytes_.CopyLine(number);
-    return true;
+    bytes_.TakeBack(pos_);
+    const ValueLine found = ReadValueLine(bytes_, number);
+    pos_ = bytes_.Lend();
+    line = found.Line;
+    return found.Found;
   }
   // The general ways: the run found, its length checked, then the grammar.
-  static ValueRead ParseRealValue(const ByteRun& line, double& value);
-  static ValueRead ParseIntegerValue(const ByteRun& line, std::int32_t& value);
+  // The line comes by value, so that the fast way need not put it in memory.
+  static ValueRead ParseRealValue(ByteRun line, double& value);
+  static ValueRead ParseIntegerValue(ByteRun line, std::int32_t& value);
 
   ByteSource& bytes_;
+  char* pos_;  // the byte source's position, lent to the reader between the general ways
   // The value line found in place with its code line, when value_taken_.
   const char* value_text_ = nullptr;
   std::size_t value_length_ = 0;

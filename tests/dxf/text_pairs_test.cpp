@@ -61,7 +61,8 @@ TEST(GroupCodeLine, IsAWholeIntegerInItsFirstSixCharactersAfterBlanks) {
 
 // Every three-byte line over digits, blanks and the bytes around them: the short form never
 // takes a line the general rule refuses or reads it otherwise, and of blanks and digits it takes
-// exactly what the general rule takes.
+// exactly what the general rule takes, but for codes written with leading zeros, which it leaves
+// to the general way.
 TEST(GroupCodeLine, TheShortFormAgreesWithTheGeneralRule) {
   static constexpr char alphabet[] = " 0159+-$A\t./:";
   for (char a : std::string(alphabet)) {
@@ -69,20 +70,24 @@ TEST(GroupCodeLine, TheShortFormAgreesWithTheGeneralRule) {
       for (char c : std::string(alphabet)) {
         const std::string line{a, b, c};
         std::int16_t code = 0;
-        const bool short_form = ReadsAsShortGroupCode(ByteRun{line.data(), 3, false}, code);
+        const bool short_form = ReadsAsShortGroupCode(line.data(), code);
         const std::optional<std::int16_t> general = GroupCode(line);
         if (short_form) {
           EXPECT_EQ(general, code) << '"' << line << '"';
         }
-        if (line.find_first_not_of(" 0123456789") == std::string::npos) {
+        const std::size_t digits = line.find_first_not_of(' ');
+        const bool leading_zero = digits != std::string::npos && digits < 2 && line[digits] == '0';
+        if (line.find_first_not_of(" 0123456789") == std::string::npos && !leading_zero) {
           EXPECT_EQ(short_form, general.has_value()) << '"' << line << '"';
         }
       }
     }
   }
+  // Only the three bytes count: what follows them is the line end, which the caller has found.
   std::int16_t code = 0;
-  EXPECT_FALSE(ReadsAsShortGroupCode(ByteRun{"  10", 4, false}, code)) << "three bytes only";
-  EXPECT_FALSE(ReadsAsShortGroupCode(ByteRun{" 8", 2, false}, code));
+  EXPECT_TRUE(ReadsAsShortGroupCode("  10", code));
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(ReadsAsShortGroupCode(" 8\r", code));
 }
 
 }  // namespace
