@@ -86,11 +86,21 @@ void ExpectSameAtEveryBlockSize(const std::string& base, double datum, int expec
   }
 }
 
+// The generated terrain in each of its forms: CR LF lines, LF lines, colours right-aligned in six
+// columns, and binary.
+const struct {
+  const char* name;
+  bench::DtmForm form;
+} Forms[] = {{"CR LF lines", {}},
+             {"LF lines", {.Lf = true}},
+             {"colours in six columns", {.ColourColumn = true}},
+             {"binary", {.Binary = true}}};
+
 TEST(BlockSizes, AGeneratedTerrainGivesTheSameReportAtEveryBlockSize) {
   test::ScratchDir dir;
-  for (bool lf : {false, true}) {
-    SCOPED_TRACE(lf ? "LF lines" : "CR LF lines");
-    ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, lf));
+  for (const auto& f : Forms) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, f.form));
     // Datum 0 lies below the terrain: one pass. Datum 300 lies above it: a correction.
     ExpectSameAtEveryBlockSize("dtm", 0.0, 1);
     ExpectSameAtEveryBlockSize("dtm", 300.0, 2);
@@ -112,15 +122,18 @@ TEST(BlockSizes, TheFixturesGiveTheSameReportAtEveryBlockSize) {
   }
 }
 
-// The generated terrain's figures stay what the reader gave before it read in place: the report
-// of a fixed terrain is kept beside the tests, its input-name field filled as the program fills
-// it.
+// The generated terrain's figures stay what the reader gave before it read in place, in every
+// form: the report of a fixed terrain is kept beside the tests, its input-name field filled as
+// the program fills it.
 TEST(BlockSizes, TheGeneratedTerrainsReportIsTheOneKeptInTheTests) {
   test::ScratchDir dir;
-  ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, false));
   static JobResult result;
-  RunJob("dtm", 300.0, TextFile::DefaultBlockSize, result);
-  EXPECT_EQ(result.report, test::ReadFile(test::Fixture("dtm_2000.rep")));
+  for (const auto& f : Forms) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, f.form));
+    RunJob("dtm", 300.0, TextFile::DefaultBlockSize, result);
+    EXPECT_EQ(result.report, test::ReadFile(test::Fixture("dtm_2000.rep")));
+  }
 }
 
 }  // namespace
