@@ -85,9 +85,8 @@ class ByteSource {
   bool TakeTwoLines(ByteRun& first, ByteRun& second) {
 #ifdef __SSE2__
     return TakeTwoLinesInWindow(first, second);
-#else
-    return TakeTwoLinesPlain(first, second);
 #endif
+    return TakeTwoLinesPlain(first, second);
   }
   // The next pair in its most common form, in place: where a group code is due, the three
   // bytes before a line end at the fourth byte, and the line after that end, both ends CR LF or
@@ -101,9 +100,8 @@ class ByteSource {
   bool TakeShortPair(char*& pos, ShortPair& pair) const {
 #ifdef __SSE2__
     return TakeShortPairInWindow(pos, pair);
-#else
-    return TakeShortPairPlain(pos, pair);
 #endif
+    return TakeShortPairPlain(pos, pair);
   }
   char* Lend() const { return pos_; }
   void TakeBack(char* pos) { pos_ = pos; }
@@ -156,9 +154,8 @@ class ByteSource {
       if (mask != 0) return p + __builtin_ctz(mask);
       p += 16;
     }
-#else
-    return FindLineEndPlain(p);
 #endif
+    return FindLineEndPlain(p);
   }
   bool TakeTwoLinesPlain(ByteRun& first, ByteRun& second) {
     char* p = FindLineEndPlain(pos_);
@@ -380,9 +377,8 @@ inline bool ParseShortRealWide(const char* begin, const char* end, double& value
 inline bool ParseShortReal(const char* begin, const char* end, double& value) {
 #ifdef __SSE2__
   return ParseShortRealWide(begin, end, value);
-#else
-  return ParseShortRealPlain(begin, end, value);
 #endif
+  return ParseShortRealPlain(begin, end, value);
 }
 
 }  // namespace dunexa
