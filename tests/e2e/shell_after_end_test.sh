@@ -140,13 +140,18 @@ kill -TERM "$(e2e_pid)" || die "cannot send SIGTERM"
 expect_clean_shell "SIGTERM at the file question" 25 143 Terminated
 end_case
 
-# After a pass: COMPUTING came and went on row 25, which is blank again at the question.
+# A datum above site.dxf's corners: after a pass (COMPUTING came and went on row 25, which is
+# blank again) the new-datum question waits, its proposal 100.
+reach_new_datum_question() {
+  answer_file site
+  e2e_type_answer 6 "$datum_question" 1000
+  e2e_keys Enter
+  e2e_wait_text "$new_datum_question" 21
+  e2e_wait_cursor 58 21
+}
+
 start_case
-answer_file site
-e2e_type_answer 6 "$datum_question" 1000
-e2e_keys Enter
-e2e_wait_text "$new_datum_question" 21
-e2e_wait_cursor 58 21
+reach_new_datum_question
 kill -HUP "$(e2e_pid)" || die "cannot send SIGHUP"
 expect_clean_shell "SIGHUP at the new datum question" 25 129 Hangup
 expect_eq "SIGHUP at the new datum question: row 20 kept" \
@@ -154,11 +159,7 @@ expect_eq "SIGHUP at the new datum question: row 20 kept" \
 end_case
 
 start_case
-answer_file site
-e2e_type_answer 6 "$datum_question" 1000
-e2e_keys Enter
-e2e_wait_text "$new_datum_question" 21
-e2e_wait_cursor 58 21
+reach_new_datum_question
 e2e_keys -l 5
 e2e_keys C-c
 expect_clean_shell "break at the new datum question" 25 255
