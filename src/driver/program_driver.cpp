@@ -81,8 +81,10 @@ std::string BaseNameOf(std::string_view typed) {
 
 bool SetInputFile(RunState& run, std::string_view base) {
   const std::string input = std::string(base) + ".dxf";
+  // Found under any case of its letters, the file must also open for reading, or the question
+  // is asked again.
   const std::optional<std::string> found = FindFileIgnoringCase(input);
-  if (!found) return false;
+  if (!found || !TextFile::Exists(*found)) return false;
   const std::size_t folder_end = base.rfind('/');
   const std::string_view file_base =
       folder_end == std::string_view::npos ? base : base.substr(folder_end + 1);

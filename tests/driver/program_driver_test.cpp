@@ -2,6 +2,8 @@
 #include "driver/program_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,16 @@ TEST(ProgramDriver, ANameWithoutItsFileLeavesTheRunAsItWas) {
     EXPECT_EQ(run.InputName, "other.dxf           ");
     EXPECT_EQ(run.ReportName, "other.rep           ");
   }
+}
+
+TEST(ProgramDriver, AFileThatCannotBeReadIsNoInputFile) {
+  // Root reads a file whatever its mode: only another user can see this.
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  test::ScratchDir dir;
+  test::WriteFile("SITE.DXF", "");
+  ::chmod("SITE.DXF", 0);
+  RunState run;
+  EXPECT_FALSE(SetInputFile(run, "site"));
 }
 
 TEST(ProgramDriver, TheProposalIsTheIntegerPartAndOneLowerBelowZero) {
