@@ -67,6 +67,13 @@ bool ByteSource::Refill(const std::source_location& where) {
   return ReadNextBlock(where) != 0;
 }
 
+void ByteSource::AppendToCopy(const char* stop, std::size_t& kept, bool& cut) const {
+  const std::size_t take = std::min(static_cast<std::size_t>(stop - pos_), CopyCapacity - kept);
+  std::memcpy(copy_.get() + FrontPadding + kept, pos_, take);
+  kept += take;
+  for (const char* q = pos_ + take; !cut && q < stop; ++q) cut = *q != ' ';
+}
+
 ByteRun ByteSource::CopyLine(bool skip_leading_controls, std::source_location where) {
   char* const out = copy_.get() + FrontPadding;
   std::size_t kept = 0;
@@ -79,11 +86,7 @@ ByteRun ByteSource::CopyLine(bool skip_leading_controls, std::source_location wh
       while (pos_ < p && static_cast<unsigned char>(*pos_) <= 32) ++pos_;
       leading = pos_ == p;
     }
-    const std::size_t length = static_cast<std::size_t>(p - pos_);
-    const std::size_t take = std::min(length, CopyCapacity - kept);
-    std::memcpy(out + kept, pos_, take);
-    kept += take;
-    for (const char* q = pos_ + take; !cut && q < p; ++q) cut = *q != ' ';
+    AppendToCopy(p, kept, cut);
     if (p == end_) {
       pos_ = end_;
       continue;
@@ -148,10 +151,7 @@ bool ByteSource::TakeString(ByteRun& text, std::source_location where) {
     if (pos_ == end_ && !Refill(where)) return false;
     const void* nul = std::memchr(pos_, '\0', static_cast<std::size_t>(end_ - pos_));
     char* const stop = nul != nullptr ? static_cast<char*>(const_cast<void*>(nul)) : end_;
-    const std::size_t take = std::min(static_cast<std::size_t>(stop - pos_), CopyCapacity - kept);
-    std::memcpy(out + kept, pos_, take);
-    kept += take;
-    for (const char* q = pos_ + take; !cut && q < stop; ++q) cut = *q != ' ';
+    AppendToCopy(stop, kept, cut);
     if (nul == nullptr) {
       pos_ = end_;
       continue;

@@ -116,7 +116,8 @@ class ByteSource {
 
   // Binary. The next `count` bytes (at most MaxTake) in place, gathered across blocks when
   // needed; the position moves past them. Null when the file ends first.
-  const char* Take(std::size_t count, std::source_location where = std::source_location::current()) {
+  const char* Take(std::size_t count,
+                   std::source_location where = std::source_location::current()) {
     // Nearly always the bytes lie whole in the block.
     if (static_cast<std::size_t>(end_ - pos_) >= count) {
       const char* const bytes = pos_;
@@ -268,6 +269,9 @@ class ByteSource {
   // the file) and sets the end. The position is the caller's to set.
   std::size_t ReadNextBlock(const std::source_location& where);
   bool Refill(const std::source_location& where);
+  // Appends the bytes from the position up to `stop` to the copy, as far as it has room; `cut`
+  // is set when a byte other than a blank is dropped. The position does not move.
+  void AppendToCopy(const char* stop, std::size_t& kept, bool& cut) const;
   // Ends the valid bytes at the first Ctrl-Z from `from` on, when there is one.
   void CutAtCtrlZ(char* from);
   // Take, for bytes that cross the block or the end of the file.

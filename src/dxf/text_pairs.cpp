@@ -35,19 +35,8 @@ bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code) {
   std::size_t start = 0;
   while (start < length && line.Text[start] == ' ') ++start;
   if (start == length) return false;
-  // Plain digits, the form of every code a writer puts out, are taken here; any other text
-  // goes to the integer grammar.
-  std::uint32_t digits = 0;
-  std::size_t i = start;
-  unsigned digit;
-  while (i < length && (digit = static_cast<unsigned char>(line.Text[i]) - unsigned{'0'}) < 10) {
-    digits = digits * 10 + digit;
-    ++i;
-  }
-  if (i == length) {
-    code = static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
-    return true;
-  }
+  // The common three-character form is taken before this; a code in any other form (left-aligned,
+  // with leading zeros or a sign) is judged by the integer grammar.
   std::int32_t value = 0;
   if (!ParseInteger(std::string_view(line.Text + start, length - start), value)) return false;
   code = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
