@@ -72,7 +72,7 @@ std::string OptionAtFault(char** argv, int optopt_seen) {
 }
 
 // --strict-datum: a corner below the datum fails the file.
-struct CornerBelowDatum {
+struct DatumRefused {
   double LowestCorner;
   double Datum;
 };
@@ -83,7 +83,7 @@ class ProposalOrFail final : public DatumPolicy {
  public:
   ProposalOrFail(bool strict, std::string_view file) : strict_(strict), file_(file) {}
   double NewDatum(const RunState& run, double proposal) override {
-    if (strict_) throw CornerBelowDatum{run.LowestZ, run.Datum};
+    if (strict_) throw DatumRefused{run.LowestZ, run.Datum};
     std::string note = "dunexa: ";
     note += file_;
     note += ": lowest corner " + ShortestText(run.LowestZ) + " below the datum " +
@@ -167,15 +167,15 @@ class CommandLineRun {
       progress_line_.Erase();
       const InputPlace place = PlaceOfFailure(run_);
       return Fail(FailedFile{file, error.Code(), place}, nullptr);
-    } catch (const CornerBelowDatum& below) {
+    } catch (const DatumRefused& below) {
       progress_line_.Erase();
-      PlaceOfFailure(run_);
+      CloseInput(run_);
       const std::string detail = "lowest corner " + ShortestText(below.LowestCorner) +
                                  " below the datum " + ShortestText(below.Datum);
       return Fail(FailedFile{file, ErrorCode::CornerBelowDatum, {}}, detail.c_str());
     } catch (const BreakRequested&) {
       progress_line_.Erase();
-      PlaceOfFailure(run_);
+      CloseInput(run_);
       WriteMessage("dunexa: " + file + ": stopped, no report written\n");
       return BreakExitCode;
     }

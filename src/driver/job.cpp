@@ -93,17 +93,8 @@ JobResult RunJob(RunState& run, Tallies& tallies, JobProgress& progress, DatumPo
   return result;
 }
 
-InputPlace PlaceOfFailure(RunState& run) {
-  InputPlace place;
-  if (run.ReadingInput) {
-    run.ReadingInput = false;
-    const std::uint64_t stop = run.DataBytes.Position();
-    try {
-      place = FindInputPlace(run.DataFile, run.DataBytes, run.InputPath, stop);
-    } catch (const RunError&) {
-      place = InputPlace{};
-    }
-  }
+void CloseInput(RunState& run) {
+  run.ReadingInput = false;
   run.DataBytes.Stop();
   if (run.DataFile.IsOpen()) {
     try {
@@ -112,6 +103,22 @@ InputPlace PlaceOfFailure(RunState& run) {
       // The input was only read: nothing of it is lost when its close fails.
     }
   }
+}
+
+InputPlace PlaceOfFailure(RunState& run) {
+  InputPlace place;
+  if (run.ReadingInput) {
+    const std::uint64_t stop = run.DataBytes.Position();
+    try {
+      place = FindInputPlace(run.DataFile, run.DataBytes, run.InputPath, stop);
+    } catch (const RunError&) {
+      place = InputPlace{};
+    } catch (const BreakRequested&) {
+      // The break is still pending: the caller meets it at its next read.
+      place = InputPlace{};
+    }
+  }
+  CloseInput(run);
   return place;
 }
 

@@ -72,5 +72,7 @@ double ProposedDatum(double lowest_z);
 // input was read (nothing otherwise, or when the file cannot be read again). Leaves no file
 // open.
 InputPlace PlaceOfFailure(RunState& run);
+// After a job that ended early: the input closed, its place forgotten.
+void CloseInput(RunState& run);
 
 }  // namespace dunexa

@@ -1,26 +1,34 @@
-// The place of a stop in the input: lines counted by the byte source's own line rules, binary
-// pairs walked by the binary pair reader.
+// The place of a stop in the input: text pairs walked by the byte source's own line rules and
+// the group-code rule, binary pairs walked by the binary pair reader.
 #include "dxf/input_place.h"
 
 #include "dxf/binary_pairs.h"
 #include "dxf/byte_source.h"
+#include "dxf/text_pairs.h"
 #include "platform/text_file.h"
 
 namespace dunexa {
 
 namespace {
 
-// The line that holds the byte before `stop` (line 1 for a stop at the start): the first line
-// whose end lies at or after the stop.
+// The line of the pair in which the reader stopped, taken as the reader takes pairs: a line
+// that reads as a group code and the value line after it are one pair, placed on its value
+// line; a line that is no code where one is due is a pair of its own. So the place does not
+// depend on whether the reader had read the value of the pair it stopped in.
 std::uint64_t LineOf(ByteSource& bytes, std::uint64_t stop) {
-  std::uint64_t line = 1;
+  std::uint64_t line = 0;
   ByteRun text;
   while (!bytes.AtEnd()) {
-    if (!bytes.TakeLine(text)) bytes.CopyLine();
-    if (bytes.Position() >= stop) break;
+    if (!bytes.TakeLine(text)) text = bytes.CopyLine();
     ++line;
+    std::int16_t code = 0;
+    if (ReadsAsGroupCode(text, code) && !bytes.AtEnd()) {
+      if (!bytes.TakeLine(text)) bytes.CopyLine();
+      ++line;
+    }
+    if (bytes.Position() >= stop) break;
   }
-  return line;
+  return line == 0 ? 1 : line;
 }
 
 // The offset of the pair that holds the byte before `stop`: the first pair that ends at or after

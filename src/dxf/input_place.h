@@ -1,5 +1,7 @@
-// Where in a DXF file a pass stopped, told as its user finds it again: the line of a text file,
-// or the offset of the pair in a binary one. Found after the pass, by a second reading from the
+// Where in a DXF file a pass stopped, told as its user finds it again: in a text file the line of
+// the pair the reader stopped in (its value line: the bad number, or the name of the entity
+// that closed a damaged face; a line that is no code stands alone), in a binary one the offset of
+// that pair. Found after the pass, by a second reading from the
 // start up to the byte where the reader stopped, so that the pass itself keeps no count.
 // Not doing: anything during the pass; judging what was wrong there.
 #pragma once
@@ -15,8 +17,7 @@ class TextFile;
 struct InputPlace {
   enum class Kind { None, Line, Offset };
   Kind Is = Kind::None;
-  // The line, counted from 1, on which the last byte read stands; or the offset in bytes, from
-  // 0, of the binary pair that holds it.
+  // The line, counted from 1, or the offset in bytes, from 0, of the binary pair.
   std::uint64_t Number = 0;
 };
 
