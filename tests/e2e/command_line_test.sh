@@ -82,6 +82,23 @@ run -o elsewhere.txt -d 100,0 site.dxf
 cmp -s elsewhere.txt "$fixtures/site.rep" || fail "-o PATH: the report is not there"
 expect_eq "-o PATH: files" "elsewhere.txt site.dxf" "$(listing)"
 
+# A report that would take the input's place, or an earlier file's report, is refused and the
+# input stays as it was.
+fresh site.dxf
+cp site.dxf site.rep
+run site.rep
+expect_eq "a report named as its input: status" 5 "$rc"
+cmp -s site.rep site.dxf || fail "a report named as its input: the input was changed"
+rm site.rep
+run -o site.dxf site.dxf
+expect_eq "-o naming the input: status" 5 "$rc"
+cmp -s site.dxf "$fixtures/site.dxf" || fail "-o naming the input: the input was changed"
+run -d 100 site.dxf ./site.dxf
+expect_eq "two files with one report: status" 5 "$rc"
+expect_eq "two files with one report: the line" \
+  "dunexa: ./site.dxf: error 5 (file access denied): the report would replace the report of an earlier file" \
+  "$(cat ../err)"
+
 # Each format read back by its reader and held to the report's figures: every figure rounds to
 # the report's text, in the report's order; a ratio shown as dashes is empty or null.
 check_format() {
