@@ -33,21 +33,28 @@ Sums SlotSums(const Table& table, std::int32_t slot) {
   return {table.Faces[slot], table.HorizArea[slot], table.ObliqueArea[slot], table.Volume[slot]};
 }
 
+// A count and its noun, which takes an s unless the count is one.
+std::string Counted(std::int64_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " ";
+  text += noun;
+  if (count != 1) text += 's';
+  return text;
+}
+
 // The report's figures, one line a file.
 class TextFormat final : public ResultFormat {
  public:
   std::string Measured(const MeasuredFile& file, const Tallies& t) const override {
     const Sums total = TotalSums(t);
     std::string line(file.File);
-    line += ": " + std::to_string(total.Faces) + " faces, datum " + FormatFixed(file.DatumUsed, 0, 4);
+    line += ": " + Counted(total.Faces, "face") + ", datum " + FormatFixed(file.DatumUsed, 0, 4);
     line += ", plan area " + FormatFixed(total.HorizArea, 0, 4);
     line += ", true area " + FormatFixed(total.ObliqueArea, 0, 4);
     line += ", ratio ";
     line += ShowsRatio(total.HorizArea) ? FormatFixed(total.ObliqueArea / total.HorizArea, 0, 5)
                                         : std::string("----------");
     line += ", volume " + FormatFixed(total.Volume, 0, 4);
-    line += ", " + std::to_string(t.LayerCount) + " layers, " + std::to_string(t.ColourCount) +
-            " colours";
+    line += ", " + Counted(t.LayerCount, "layer") + ", " + Counted(t.ColourCount, "colour");
     if (!file.Report.empty()) {
       line += ", report ";
       line += file.Report;

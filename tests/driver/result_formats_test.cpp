@@ -115,7 +115,7 @@ TEST(ResultFormats, TheTextSummaryGivesTheReportsFigures) {
   const auto text = MakeResultFormat(ResultFormatKind::Text);
   EXPECT_EQ(text->Measured(Measured(), *t),
             "site.dxf: 2 faces, datum -4.0000, plan area 0.3333, true area 12.6667, ratio "
-            "38.00000, volume 0.1000, 2 layers, 1 colours, report site.rep\n");
+            "38.00000, volume 0.1000, 2 layers, 1 colour, report site.rep\n");
 }
 
 TEST(ResultFormats, TheShortestTextReadsBackAsTheSameDouble) {
