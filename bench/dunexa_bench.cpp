@@ -24,17 +24,13 @@
 #include <string_view>
 
 #include "bench/dtm_generator.h"
-#include "console/console.h"
-#include "driver/program_driver.h"
+#include "driver/job.h"
 #include "driver/run_state.h"
-#include "platform/memory_devices.h"
 #include "platform/program_end.h"
-#include "platform/screen.h"
 #include "tallies/tallies.h"
 
 namespace {
 
-using dunexa::Console;
 using dunexa::RunState;
 using dunexa::Tallies;
 
@@ -83,11 +79,6 @@ long CountLines(const char* path) {
 }
 
 struct Job {
-  dunexa::Screen screen;
-  dunexa::NullDisplay display;
-  dunexa::ScriptedKeyboard keys;
-  dunexa::RecordingSpeaker speaker;
-  Console console{screen, display, keys, speaker};
   RunState run;
   Tallies tallies;
   int passes = 0;
@@ -110,23 +101,15 @@ bool SetUpJob(Job& job, const char* path) {
   return true;
 }
 
-// The main job as the program runs it: a pass at the datum, and while a corner lies below it a
-// new pass at the proposed datum, then the report. Gives 0 or the error number of a failure.
+// The program's own job, showing nothing and taking the proposed datum whenever a corner lies
+// below the datum, then writing the report. Gives 0 or the error number of a failure.
 int RunJobOnce(Job& job, double datum) {
   job.passes = 0;
   try {
-    dunexa::ResetTallies(job.tallies);
+    dunexa::NullProgress progress;
+    dunexa::TakeProposal proposal;
     job.run.Datum = datum;
-    job.run.LowestZ = datum;
-    for (;;) {
-      dunexa::RunPass(job.console, job.run, job.tallies);
-      ++job.passes;
-      if (!job.run.BelowDatum) break;
-      job.run.Datum = dunexa::ProposedDatum(job.run.LowestZ);
-      job.run.LowestZ = job.run.Datum;
-      dunexa::ResetTallies(job.tallies);
-    }
-    dunexa::WriteRunReport(job.run, job.tallies);
+    job.passes = dunexa::RunJob(job.run, job.tallies, progress, proposal).Passes;
   } catch (const dunexa::RunError& error) {
     std::fprintf(stderr, "dunexa-bench: run-time failure %d at %u:%u\n", error.Code(),
                  static_cast<unsigned>(error.Where().SourceFile),

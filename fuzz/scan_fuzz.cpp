@@ -1,7 +1,7 @@
-// Fuzz target for the main job: every input is a DXF file, run headless through the driver's own
-// steps (the passes with the datum correction the program proposes, the ordering, the report
-// text), once through a tiny block and once through the production one, and scanned once more
-// by the real scanner into a plain count of its faces.
+// Fuzz target for the main job: every input is a DXF file, run through the program's own job
+// (the passes with the datum correction the program proposes, the ordering; the report as text),
+// once through a tiny block and once through the production one, and scanned once more by the
+// real scanner into a plain count of its faces.
 // A finding is any crash, leak or undefined behaviour; a failure other than error 100, 106 or
 // 205; the two jobs disagreeing in any bit; or a report that does not hold what must hold
 // whatever the input: every number field a finite number, the counts those of the faces read,
@@ -23,19 +23,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "driver/program_driver.h"
+#include "driver/job.h"
 #include "driver/run_state.h"
 #include "dxf/byte_source.h"
 #include "dxf/face_scanner.h"
-#include "platform/memory_devices.h"
 #include "platform/number_conversion.h"
 #include "platform/program_end.h"
-#include "platform/screen.h"
 #include "platform/text_file.h"
 #include "tallies/report_file.h"
 #include "tallies/tallies.h"
-#include "tallies/tally_ordering.h"
 
 namespace {
 
@@ -80,13 +76,14 @@ struct InputFile {
   }
 };
 
-// The devices of a console that nobody sees: the correction's Enter is the only key.
-struct HeadlessConsole {
-  Screen screen;
-  NullDisplay display;
-  ScriptedKeyboard keys;
-  RecordingSpeaker speaker;
-  Console console{screen, display, keys, speaker};
+// The proposal, taken at every correction; a job that asks again after it is a finding.
+class ProposalOnce final : public DatumPolicy {
+ public:
+  double NewDatum(const RunState&, double proposal) override {
+    Require(++corrections < MaxPasses, "a pass at the proposed datum found a corner below it");
+    return proposal;
+  }
+  int corrections = 0;
 };
 
 // The run state and tallies of one block size, kept from input to input.
@@ -110,33 +107,24 @@ bool DocumentedFailure(int code) {
 // The main job as the program runs it after the questions, at datum 0, with the proposal taken
 // at every correction.
 void RunJob(Job& job, const std::string& path) {
-  HeadlessConsole c;
   RunState& run = job.run;
   Tallies& tallies = *job.tallies;
   job.error = 0;
   job.passes = 0;
   job.report.clear();
   run.InputPath = path;
+  run.ReportPath.clear();  // the report as text only
   run.Datum = 0.0;
-  run.LowestZ = 0.0;
   run.BelowDatum = false;
-  ResetTallies(tallies);
+  NullProgress progress;
+  ProposalOnce policy;
   try {
-    for (;;) {
-      RunPass(c.console, run, tallies);
-      ++job.passes;
-      if (!run.BelowDatum) break;
-      Require(job.passes < MaxPasses, "a pass at the proposed datum found a corner below it");
-      c.keys.Type("\r");
-      CorrectDatum(c.console, run, tallies);
-    }
-    SortTallies(tallies);
+    job.passes = dunexa::RunJob(run, tallies, progress, policy).Passes;
     job.report = ReportText(ReportHeader{run.InputName, run.Datum}, tallies);
   } catch (const RunError& error) {
     job.error = error.Code();
+    job.passes = policy.corrections;  // the passes that ended before the failure
     Require(DocumentedFailure(job.error), "a failure with an undocumented error number");
-  } catch (const ScriptExhausted&) {
-    Finding("the proposed datum was refused");
   }
   // A failed pass leaves its file open; the program would end there, the target goes on.
   run.DataBytes.Stop();

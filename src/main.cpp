@@ -1,10 +1,12 @@
-// The program: a real terminal around the run. The terminal is restored on every way out;
-// anything the run did not expect ends the program with one line on standard error.
+// The program: with arguments the command line, which needs no terminal; without them a real
+// terminal around the dialogue. The terminal is restored on every way out; anything the run did
+// not expect ends the program with one line on standard error.
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "console/console.h"
+#include "driver/command_line.h"
 #include "driver/program_driver.h"
 #include "driver/run_state.h"
 #include "platform/program_end.h"
@@ -20,15 +22,25 @@ void ReportUnexpected(const char* what) { std::fprintf(stderr, "dunexa: %s\n", w
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace dunexa;
+  static RunState run;
+  static Tallies tallies;
+  if (argc > 1) {
+    try {
+      return RunCommandLine(argc, argv, run, tallies);
+    } catch (const std::exception& error) {
+      ReportUnexpected(error.what());
+    } catch (...) {
+      ReportUnexpected("unexpected failure");
+    }
+    return UnexpectedExitCode;
+  }
   if (!StandardStreamsAreTerminals()) {
     std::fputs("dunexa: standard input and output must be a terminal\n", stderr);
     return UnexpectedExitCode;
   }
   static Screen screen;
-  static RunState run;
-  static Tallies tallies;
   ProgramEnd end;
   std::unique_ptr<Terminal> terminal;
   try {

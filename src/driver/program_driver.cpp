@@ -2,49 +2,49 @@
 #include "driver/program_driver.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
-#include <source_location>
 
 #include "console/console.h"
 #include "console/prompts.h"
 #include "console/termination_handler.h"
+#include "driver/job.h"
 #include "driver/run_state.h"
-#include "dxf/face_scanner.h"
-#include "geometry/face_measures.h"
 #include "platform/file_lookup.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "tallies/report_file.h"
 #include "tallies/tallies.h"
-#include "tallies/tally_ordering.h"
 
 namespace dunexa {
 
 namespace {
 
-inline constexpr double DatumLimit = 1e30;
-
-// The pass's end of every face: the face is counted, takes its slots, is measured against the
-// datum and added to the tallies. The slots live for one face.
-class PassSink final : public FaceSink {
+// The dialogue's pass: COMPUTING at column 36 of row 25 while it runs.
+class ComputingNotice final : public JobProgress {
  public:
-  PassSink(RunState& run, Tallies& tallies) : run_(run), tallies_(tallies) {}
-  void Face(const FaceRecord& face) override {
-    ++tallies_.FaceCount;
-    const std::int32_t layer_slot = face.HasLayer ? FindOrAddLayer(tallies_, face.LayerName) : 0;
-    const std::int32_t colour_slot = face.HasColour ? FindOrAddColour(tallies_, face.Colour) : 0;
-    const MeasuredFace measured = MeasureFace(face, run_.Datum);
-    if (measured.Lowest.Found) {
-      run_.BelowDatum = true;
-      if (measured.Lowest.Z < run_.LowestZ) run_.LowestZ = measured.Lowest.Z;
-    }
-    AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot);
+  explicit ComputingNotice(Console& console) : console_(console) {}
+  void PassBegins(const RunState&, int) override {
+    GotoColumnRow(console_, 36, 25);
+    ClearToLineEnd(console_);
+    WriteText(console_, "COMPUTING");
+    PresentScreen(console_);
+  }
+  void PassEnds(const RunState&) override {
+    GotoColumnRow(console_, 36, 25);
+    ClearToLineEnd(console_);
   }
 
  private:
-  RunState& run_;
-  Tallies& tallies_;
+  Console& console_;
+};
+
+// The dialogue's new datum: the warning and the new-datum question.
+class NewDatumQuestion final : public DatumPolicy {
+ public:
+  explicit NewDatumQuestion(Console& console) : console_(console) {}
+  double NewDatum(const RunState& run, double) override { return AskNewDatum(console_, run); }
+
+ private:
+  Console& console_;
 };
 
 }  // namespace
@@ -111,58 +111,34 @@ void AskDatum(Console& console, RunState& run) {
   run.LowestZ = run.Datum;
 }
 
-void RunPass(Console& console, RunState& run, Tallies& tallies) {
-  GotoColumnRow(console, 36, 25);
-  ClearToLineEnd(console);
-  WriteText(console, "COMPUTING");
-  PresentScreen(console);
-  run.BelowDatum = false;
-  run.DataFile.OpenRead(run.InputPath);
-  run.DataBytes.Start(run.DataFile);
-  PassSink sink(run, tallies);
-  ScanFaces(run.DataBytes, sink);
-  run.DataBytes.Stop();
-  run.DataFile.Close();
-  // A figure that does not fit a real is no figure: the run ends rather than report it.
-  if (!ReportFiguresAreFinite(tallies)) {
-    throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
-  }
-  GotoColumnRow(console, 36, 25);
-  ClearToLineEnd(console);
-}
-
-double ProposedDatum(double lowest_z) {
-  // The integer part, one lower for a negative corner. The step down is judged on the corner
-  // itself, so that a corner at -0.4 gives -1, a datum really below it.
-  double proposal = std::trunc(lowest_z);
-  if (lowest_z < 0) proposal -= 1.0;
-  return proposal == 0.0 ? 0.0 : proposal;  // never a zero with a sign
-}
-
-void CorrectDatum(Console& console, RunState& run, Tallies& tallies) {
+double AskNewDatum(Console& console, const RunState& run) {
   AlertTone(console);
   GotoColumnRow(console, 1, 20);
   ClearToLineEnd(console);
   WriteText(console, "ATENTION! Minimum Z read from file is :");
   WriteText(console, NumberToText(run.LowestZ, 16, 4));
-  run.LowestZ = ProposedDatum(run.LowestZ);
+  const double proposal = ProposedDatum(run.LowestZ);
   GotoColumnRow(console, 1, 21);
   ClearToLineEnd(console);
   // A corner far below the usual range may propose a datum below it: the range then reaches
   // down to the proposal, so that there is always an answer to give.
-  run.Datum = PromptReal(console, "Input the NEW minimum Z to compute volume", run.LowestZ,
-                         std::min(-DatumLimit, run.LowestZ), run.LowestZ, true);
+  return PromptReal(console, "Input the NEW minimum Z to compute volume", proposal,
+                    std::min(-DatumLimit, proposal), proposal, true);
+}
+
+void CorrectDatum(Console& console, RunState& run, Tallies& tallies) {
+  run.Datum = AskNewDatum(console, run);
   run.LowestZ = run.Datum;
   ResetTallies(tallies);
 }
 
-void WriteRunReport(RunState& run, Tallies& tallies) {
-  SortTallies(tallies);
-  WriteReport(run.DataFile, run.ReportPath, ReportHeader{run.InputName, run.Datum}, tallies);
+JobResult RunDialogueJob(Console& console, RunState& run, Tallies& tallies) {
+  ComputingNotice progress(console);
+  NewDatumQuestion policy(console);
+  return RunJob(run, tallies, progress, policy);
 }
 
-void FinishRun(Console& console, RunState& run, Tallies& tallies) {
-  WriteRunReport(run, tallies);
+void ShowReportName(Console& console, const RunState& run) {
   GotoColumnRow(console, 1, 25);
   ClearToLineEnd(console);
   GotoColumnRow(console, 14, 24);
@@ -178,12 +154,8 @@ int RunDunexa(Console& console, RunState& run, Tallies& tallies, ProgramEnd& end
     ShowBanner(console);
     AskInputFile(console, run);
     AskDatum(console, run);
-    for (;;) {
-      RunPass(console, run, tallies);
-      if (!run.BelowDatum) break;
-      CorrectDatum(console, run, tallies);
-    }
-    FinishRun(console, run, tallies);
+    RunDialogueJob(console, run, tallies);
+    ShowReportName(console, run);
     end.EndNormally();
   } catch (const RunError& error) {
     end.EndWithFailure(error);

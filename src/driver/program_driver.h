@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/job.h"
+
 namespace dunexa {
 
 struct Console;
@@ -21,18 +23,21 @@ int RunDunexa(Console& console, RunState& run, Tallies& tallies, ProgramEnd& end
 void ShowBanner(Console& console);
 void AskInputFile(Console& console, RunState& run);
 void AskDatum(Console& console, RunState& run);
-void RunPass(Console& console, RunState& run, Tallies& tallies);
+// The job with COMPUTING on row 25 during each pass and the new-datum question after a pass
+// that found a corner below the datum.
+JobResult RunDialogueJob(Console& console, RunState& run, Tallies& tallies);
+// The correction after such a pass: the tone, the warning with run.LowestZ on row 20 and the
+// new-datum question on row 21; gives the new datum.
+double AskNewDatum(Console& console, const RunState& run);
+// The same, with the new datum taken into the run state and the tallies reset for the next pass.
 void CorrectDatum(Console& console, RunState& run, Tallies& tallies);
-// Orders the tables and writes the report of the last pass.
-void WriteRunReport(RunState& run, Tallies& tallies);
-void FinishRun(Console& console, RunState& run, Tallies& tallies);
+// The closing message on row 24, row 25 cleared.
+void ShowReportName(Console& console, const RunState& run);
 // The base name in the name editor's field: the typed text up to a blank, without the
 // extension of the file's own name.
 std::string BaseNameOf(std::string_view typed);
 // Looks for the base name's DXF file ignoring letter case; when it is there, sets the names
 // and paths of the input and the report and gives true.
 bool SetInputFile(RunState& run, std::string_view base);
-// The proposal for a new datum after a pass that found LowestZ below the datum.
-double ProposedDatum(double lowest_z);
 
 }  // namespace dunexa

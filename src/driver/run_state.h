@@ -10,6 +10,9 @@
 
 namespace dunexa {
 
+// A datum lies within plus and minus this.
+inline constexpr double DatumLimit = 1e30;
+
 // The file-name fields are at least this wide, padded with blanks, and wider for a longer name.
 inline constexpr std::size_t FileNameFieldLength = 20;
 
@@ -22,11 +25,14 @@ struct RunState {
   std::string InputName = std::string(FileNameFieldLength, ' ');
   std::string ReportName = std::string(FileNameFieldLength, ' ');
   // The names handed to the file system: the input as it was found on disk, the report beside
-  // it under the typed base name.
+  // it under the typed base name (none: no report file is written).
   std::string InputPath;
   std::string ReportPath;
   TextFile DataFile;
   ByteSource DataBytes;
+  // Set while a pass reads the input: a failure that leaves it set was met in the input, at the
+  // byte source's position.
+  bool ReadingInput = false;
 
   RunState() = default;
   explicit RunState(std::size_t block_size) : DataBytes(block_size) {}

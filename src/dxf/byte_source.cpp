@@ -18,15 +18,18 @@ ByteSource::ByteSource(std::size_t block_size)
 
 void ByteSource::Start(TextFile& file) {
   file_ = &file;
+  watcher_ = nullptr;
   end_seen_ = false;
   ctrl_z_ends_ = false;
   bytes_read_ = 0;
+  block_offset_ = 0;
   pos_ = end_ = Block();
   *end_ = '\n';
 }
 
 void ByteSource::Stop() {
   file_ = nullptr;
+  watcher_ = nullptr;
   end_seen_ = true;
   pos_ = end_ = Block();
   *end_ = '\n';
@@ -34,6 +37,8 @@ void ByteSource::Stop() {
 
 std::size_t ByteSource::ReadNextBlock(const std::source_location& where) {
   const std::size_t n = file_->ReadBlock(Block(), block_size_, where);
+  // Bytes gathered before the block keep their offsets: they stand just before it.
+  block_offset_ = bytes_read_;
   bytes_read_ += n;
   end_ = Block() + n;
   if (n == 0) {
@@ -44,6 +49,7 @@ std::size_t ByteSource::ReadNextBlock(const std::source_location& where) {
     CutAtCtrlZ(Block());
   }
   *end_ = '\n';
+  if (watcher_ != nullptr) watcher_->BlockRead(bytes_read_, file_->SizeAtOpen());
   return static_cast<std::size_t>(end_ - Block());
 }
 

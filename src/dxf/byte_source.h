@@ -27,6 +27,15 @@ class TextFile;
 
 inline constexpr unsigned char CtrlZ = 26;
 
+// Told of every block the byte source reads, and of nothing smaller: for a display of how far a
+// pass has come.
+class BlockWatcher {
+ public:
+  virtual ~BlockWatcher() = default;
+  // `bytes_read` of the file's `size_at_open` bytes have been read.
+  virtual void BlockRead(std::uint64_t bytes_read, std::uint64_t size_at_open) = 0;
+};
+
 // A run of bytes handed out by the byte source: in place in its block, or copied into its own
 // line buffer. Valid until the next call on the byte source.
 struct ByteRun {
@@ -59,10 +68,17 @@ class ByteSource {
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
-  // Reads `file`, open for reading at its start, from its start.
+  // Reads `file`, open for reading at its start, from its start, watched by nobody.
   void Start(TextFile& file);
-  // Forgets the file; nothing is read any more.
+  // Forgets the file and the watcher; nothing is read any more.
   void Stop();
+  // From the next block on, every block read is told to `watcher` (none: null).
+  void Watch(BlockWatcher* watcher) { watcher_ = watcher; }
+  // The offset in the file of the next byte to be handed out: after a failure, where the reader
+  // stopped. While a position is lent it counts from the last TakeBack.
+  std::uint64_t Position() const {
+    return block_offset_ + static_cast<std::uint64_t>(pos_ - Block());
+  }
   // From here on a Ctrl-Z byte is the end of the file, as the text form has it; the binary form
   // holds such bytes in its values, so until this call they are bytes like any other.
   void EndAtCtrlZ();
@@ -283,9 +299,11 @@ class ByteSource {
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<char[]> copy_;  // 16 readable bytes, then the copied line or string
   TextFile* file_ = nullptr;
+  BlockWatcher* watcher_ = nullptr;
   bool end_seen_ = true;  // the physical end or a Ctrl-Z has been reached by a read
   bool ctrl_z_ends_ = false;
   std::uint64_t bytes_read_ = 0;
+  std::uint64_t block_offset_ = 0;  // the offset in the file of the block's first byte
   char* pos_ = nullptr;  // the next byte
   char* end_ = nullptr;  // the end of the valid bytes (a Ctrl-Z cuts it short)
 };

@@ -1,6 +1,6 @@
 // The small interfaces behind which the console's devices sit: the display that shows the
 // in-memory screen, the keyboard, and the speaker with its clock. The terminal backend
-// implements all three; tests use the in-memory ones of memory_devices.h.
+// implements all three; the tests have in-memory ones of their own.
 #pragma once
 
 #include "platform/screen.h"

@@ -17,6 +17,27 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 
+constexpr ErrorEntry Errors[] = {
+    {ErrorCode::FileNotFound, "file not found"},
+    {ErrorCode::PathNotFound, "path not found"},
+    {ErrorCode::TooManyOpenFiles, "too many open files"},
+    {ErrorCode::FileAccessDenied, "file access denied"},
+    {ErrorCode::InvalidFileHandle, "invalid file handle"},
+    {ErrorCode::CornerBelowDatum, "a corner below the datum"},
+    {ErrorCode::DiskReadError, "disk read error"},
+    {ErrorCode::DiskWriteError, "disk write error"},
+    {ErrorCode::FileNotOpen, "file not open"},
+    {ErrorCode::FileNotOpenForInput, "file not open for input"},
+    {ErrorCode::FileNotOpenForOutput, "file not open for output"},
+    {ErrorCode::InvalidNumericFormat, "invalid numeric format"},
+    {ErrorCode::DiskWriteProtected, "disk is write-protected"},
+    {ErrorCode::DriveNotReady, "drive not ready"},
+    {ErrorCode::DeviceWriteFault, "device write fault"},
+    {ErrorCode::DeviceReadFault, "device read fault"},
+    {ErrorCode::HardwareFailure, "hardware failure"},
+    {ErrorCode::FloatingPointOverflow, "floating-point overflow"},
+};
+
 // The source files that raise run-time failures, numbered for the failure notice. The number
 // is the first figure of the location; keep the order (append only). The README's table of
 // file numbers is checked against this one.
@@ -33,6 +54,10 @@ constexpr std::string_view SourceFiles[] = {
     "src/dxf/byte_source.cpp",              // 10
     "src/platform/terminal_output.cpp",     // 11
     "src/platform/terminal_input.cpp",      // 12
+    "src/driver/job.cpp",                   // 13
+    "src/dxf/input_place.cpp",              // 14
+    "src/driver/command_line.cpp",          // 15
+    "src/platform/standard_streams.cpp",    // 16
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's
@@ -104,6 +129,15 @@ int ErrorCodeForErrno(int error, FileOperation operation) {
       return ErrorCode::FileAccessDenied;
   }
   return ErrorCode::HardwareFailure;
+}
+
+std::span<const ErrorEntry> ErrorTable() { return Errors; }
+
+std::string_view ErrorMeaning(int code) {
+  for (const ErrorEntry& entry : Errors) {
+    if (entry.Number == code) return entry.Meaning;
+  }
+  return {};
 }
 
 std::span<const std::string_view> SourceFileTable() { return SourceFiles; }

@@ -15,13 +15,15 @@
 namespace dunexa {
 
 // Error numbers of run-time failures, in the classic numbering the system's users know.
-// They are the exit codes of a failed run.
+// They are the exit codes of a failed run. Each has its meaning in ErrorTable.
 namespace ErrorCode {
 inline constexpr int FileNotFound = 2;
 inline constexpr int PathNotFound = 3;
 inline constexpr int TooManyOpenFiles = 4;
 inline constexpr int FileAccessDenied = 5;
 inline constexpr int InvalidFileHandle = 6;
+// The command line's --strict-datum: a corner lies below the datum. No run-time failure has it.
+inline constexpr int CornerBelowDatum = 20;
 inline constexpr int DiskReadError = 100;
 inline constexpr int DiskWriteError = 101;
 inline constexpr int FileNotOpen = 103;
@@ -36,6 +38,17 @@ inline constexpr int HardwareFailure = 162;
 // A side, area, volume or sum that is not finite.
 inline constexpr int FloatingPointOverflow = 205;
 }  // namespace ErrorCode
+
+// An error number and its meaning, as the README's table of errors gives them.
+struct ErrorEntry {
+  int Number;
+  std::string_view Meaning;
+};
+// Every error number, in increasing order. This is the one list: the README's table is checked
+// against it.
+std::span<const ErrorEntry> ErrorTable();
+// The meaning of an error number; empty for a number not in the table.
+std::string_view ErrorMeaning(int code);
 
 // What a file operation was doing when errno came back, for the mapping below.
 enum class FileOperation { Open, Create, Read, Write, Close };

@@ -61,8 +61,6 @@ constexpr double SmallestRatioBase = 0.00001;
 
 std::string Real(double value) { return FormatFixed(value, RealWidth, RealDecimals); }
 
-bool ShowsRatio(double horiz) { return !(horiz < SmallestRatioBase); }
-
 // Items 3 to 11 of a table row: the sums, the ratio field and the face count.
 void AppendSums(std::string& line, double horiz, double oblique, double volume,
                 std::int32_t faces) {
@@ -157,6 +155,8 @@ bool SlotsAreFinite(const TallyTable<Key, Capacity>& table, std::int32_t count) 
 }
 
 }  // namespace
+
+bool ShowsRatio(double horiz) { return !(horiz < SmallestRatioBase); }
 
 std::string ReportText(const ReportHeader& header, const Tallies& tallies) {
   std::string text;

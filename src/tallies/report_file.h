@@ -24,6 +24,9 @@ std::string ReportText(const ReportHeader& header, const Tallies& tallies);
 // closing, nothing of the report is left.
 void WriteReport(TextFile& file, std::string_view path, const ReportHeader& header,
                  const Tallies& tallies);
+// True when the report shows the ratio of true to plan area for a plan area of `horiz`: from
+// 0.00001 on; below it the ratio field holds dashes.
+bool ShowsRatio(double horiz);
 // True when every figure the report would print is a finite number: the totals, every slot's
 // sums, and the ratio of oblique to plan area where it is shown.
 bool ReportFiguresAreFinite(const Tallies& tallies);

@@ -19,32 +19,22 @@ namespace {
 
 constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, 64, 4093, TextFile::DefaultBlockSize};
 
-struct JobResult {
+struct Result {
   int passes = 0;
   double datum = 0.0;
   std::string report;
   Tallies tallies;
 };
 
-// The main job on the driver's own steps: the file named as the program names it, a pass, and
-// while a corner lies below the datum the proposal taken with Enter and a new pass, then the
-// report.
-void RunJob(const std::string& base, double datum, std::size_t block, JobResult& result) {
+// The dialogue's job: the file named as the program names it, a pass, and while a corner lies
+// below the datum the proposal taken with Enter and a new pass, then the report.
+void RunJob(const std::string& base, double datum, std::size_t block, Result& result) {
   test::MemoryConsole c;
   RunState run{block};
   ASSERT_TRUE(SetInputFile(run, base));
   run.Datum = datum;
-  run.LowestZ = datum;
-  ResetTallies(result.tallies);
-  result.passes = 0;
-  for (;;) {
-    RunPass(c.console, run, result.tallies);
-    ++result.passes;
-    if (!run.BelowDatum || result.passes > 5) break;
-    c.keys.Type("\r");
-    CorrectDatum(c.console, run, result.tallies);
-  }
-  FinishRun(c.console, run, result.tallies);
+  c.keys.Type("\r\r\r\r\r");
+  result.passes = RunDialogueJob(c.console, run, result.tallies).Passes;
   result.datum = run.Datum;
   result.report = test::ReadFile(run.ReportPath);
 }
@@ -73,7 +63,7 @@ void ExpectSameTallies(const Tallies& a, const Tallies& b) {
 
 // Runs the job at every block size and compares each with the production size.
 void ExpectSameAtEveryBlockSize(const std::string& base, double datum, int expected_passes) {
-  static JobResult reference, other;
+  static Result reference, other;
   RunJob(base, datum, TextFile::DefaultBlockSize, reference);
   EXPECT_EQ(reference.passes, expected_passes);
   for (std::size_t block : BlockSizes) {
@@ -127,7 +117,7 @@ TEST(BlockSizes, TheFixturesGiveTheSameReportAtEveryBlockSize) {
 // the program fills it.
 TEST(BlockSizes, TheGeneratedTerrainsReportIsTheOneKeptInTheTests) {
   test::ScratchDir dir;
-  static JobResult result;
+  static Result result;
   for (const auto& f : Forms) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, f.form));

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "driver/program_driver.h"
 #include "driver/run_state.h"
-#include "platform/memory_devices.h"
+#include "support/memory_devices.h"
 #include "platform/screen.h"
 #include "tallies/tallies.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "driver/job.h"
 #include "driver/program_driver.h"
 #include "driver/run_state.h"
 #include "platform/program_end.h"
@@ -49,21 +49,19 @@ std::vector<ReaderCase> Cases() {
   return cases;
 }
 
-// One pass at the case's datum, then the report, as the program runs them; gives the error
-// number of a failure, 0 for none.
+// The program's job at the case's datum, which lies below every corner: one pass, then the
+// report. Gives the error number of a failure, 0 for none.
 int RunCase(const ReaderCase& c, std::size_t block) {
-  test::MemoryConsole console;
   static Tallies tallies;
   RunState run(block);
   const std::string base = c.File.substr(0, c.File.size() - 4);
   if (!SetInputFile(run, base)) return -1;
   run.Datum = c.Datum;
-  run.LowestZ = c.Datum;
-  ResetTallies(tallies);
+  NullProgress progress;
+  TakeProposal proposal;
   try {
-    RunPass(console.console, run, tallies);
-    EXPECT_FALSE(run.BelowDatum) << c.File << ": the fixture's datum lies below no corner";
-    WriteRunReport(run, tallies);
+    const JobResult result = RunJob(run, tallies, progress, proposal);
+    EXPECT_EQ(result.Passes, 1) << c.File << ": the fixture's datum lies below no corner";
   } catch (const RunError& error) {
     return error.Code();
   }

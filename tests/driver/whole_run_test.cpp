@@ -114,9 +114,8 @@ TEST(ProgramDriver, ALongBaseNameAndLongLayerNamesReachTheReportWhole) {
                                                      FaceEntity("GROUND LEVEL NORTH", "0", "1") +
                                                      FaceEntity("GROUND LEVEL NORTH", "0", "1")));
   ASSERT_TRUE(SetInputFile(run, "a_terrain_model_of_2024"));
-  RunPass(c.console, run, *tallies);
-  ASSERT_FALSE(run.BelowDatum);
-  FinishRun(c.console, run, *tallies);
+  ASSERT_EQ(RunDialogueJob(c.console, run, *tallies).Passes, 1);
+  ShowReportName(c.console, run);
 
   const std::string report = test::ReadFile("a_terrain_model_of_2024.rep");
   EXPECT_NE(report.find("\r\nInput file name: a_terrain_model_of_2024.dxf\r\n"), std::string::npos);

@@ -115,13 +115,13 @@ check_root_replaces_read_only_report() {
   e2e_end_case
 }
 
-# Source files: 1 the driver, 2 the scanner, 3 the report.
+# Source files: 2 the scanner, 3 the report, 13 the job (which opens the input for each pass).
 #             what                                  error file fixture           prepare                     at_datum
 check_failure "letter O for a zero in a number"     106   2    bad_number.dxf    :                           :
 check_failure "decimal comma in a coordinate"       106   2    decimal_comma.dxf :                           :
 check_failure "a face without one of its Z"         106   2    missing_z.dxf     :                           :
 check_failure "a file cut inside a face"            100   2    cut_face.dxf      :                           :
-check_failure "input removed at the datum question" 2     1    site.dxf          :                           remove_input
+check_failure "input removed at the datum question" 2     13   site.dxf          :                           remove_input
 check_failure "report's name taken by a folder"     5     3    site.dxf          report_is_folder            :
 if [ "$read_only_runner" != none ]; then
   check_failure "report's name a read-only file"    5     3    site.dxf          report_is_read_only         :

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/memory_devices.h"
+#include "support/memory_devices.h"
 #include "platform/screen.h"
 #include "tallies/tallies.h"
 

@@ -1,5 +1,5 @@
 // In-memory devices: replayed keys and recorded tones.
-#include "platform/memory_devices.h"
+#include "support/memory_devices.h"
 
 namespace dunexa {
 

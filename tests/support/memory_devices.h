@@ -1,4 +1,4 @@
-// In-memory devices for tests and headless runs: a display that shows nothing, a keyboard
+// In-memory devices for the tests: a display that shows nothing, a keyboard
 // that replays a script, and a speaker that records its tones against a fake clock.
 // Not doing: any real waiting; a script that runs dry is an error, never a hang.
 #pragma once
