@@ -1,5 +1,6 @@
-// The program: a real terminal around the run. The terminal is restored on every way out;
-// anything the run did not expect ends the program with one line on standard error.
+// The program: a real terminal around the run. The terminal is restored on every way out, and a
+// fatal signal removes the report being written first; anything the run did not expect ends the
+// program with one line on standard error.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "console/console.h"
 #include "driver/program_driver.h"
 #include "driver/run_state.h"
+#include "platform/fatal_signals.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -22,6 +24,8 @@ void ReportUnexpected(const char* what) { std::fprintf(stderr, "dunexa: %s\n", w
 
 int main() {
   using namespace dunexa;
+  // For the whole run, with or without a terminal: a fatal signal leaves no temporary report.
+  const FatalSignalHandlers fatal_signals;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("dunexa: standard input and output must be a terminal\n", stderr);
     return UnexpectedExitCode;
