@@ -19,7 +19,8 @@ volatile std::sig_atomic_t break_pending = 0;
 
 // The source files that raise run-time failures, numbered for the failure notice. The number
 // is the first figure of the location; keep the order (append only). The README's table of
-// file numbers is checked against this one.
+// file numbers is checked against this one, and this one against the files of src/ that can
+// raise a failure (a call of the byte source's reads raises it at the reader that calls).
 constexpr std::string_view SourceFiles[] = {
     "src/driver/program_driver.cpp",        // 1
     "src/dxf/face_scanner.cpp",             // 2
@@ -33,6 +34,8 @@ constexpr std::string_view SourceFiles[] = {
     "src/dxf/byte_source.cpp",              // 10
     "src/platform/terminal_output.cpp",     // 11
     "src/platform/terminal_input.cpp",      // 12
+    "src/dxf/text_pairs.cpp",               // 13
+    "src/dxf/binary_pairs.cpp",             // 14
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's

@@ -66,6 +66,10 @@ std::filesystem::path Fixture(std::string_view name) {
   return std::filesystem::path(DUNEXA_FIXTURES) / std::string(name);
 }
 
+std::filesystem::path ProjectFolder() {
+  return std::filesystem::path(DUNEXA_FIXTURES).parent_path().parent_path();
+}
+
 std::string Trimmed(std::string_view row) {
   const std::size_t end = row.find_last_not_of(' ');
   return std::string(row.substr(0, end == std::string_view::npos ? 0 : end + 1));

@@ -63,6 +63,8 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The path of a file in tests/fixtures.
 std::filesystem::path Fixture(std::string_view name);
+// The project's top folder, two above the fixtures: README.md and src/ are there.
+std::filesystem::path ProjectFolder();
 
 // A screen row or a line without its trailing blanks.
 std::string Trimmed(std::string_view row);
