@@ -283,7 +283,7 @@ void Terminal::LeaveTerminal(std::optional<std::string> last_line) {
       // autowrap on, so that a narrow terminal shows it whole, and the prompt on the row after.
       UseLineDrawing(false);
       Emit(RestoreModes(kind_.LinuxConsole));
-      Emit("\x1b[2J\x1b[H");
+      Emit("\x1b[H\x1b[2J");
       Emit(*last_line);
       Emit("\r\n");
     } else if (const int slot = restore_slot; slot != 0) {

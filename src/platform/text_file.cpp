@@ -158,10 +158,12 @@ void TextFile::Create(std::string_view name, std::source_location where) {
   if (::lstat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) Fail(EISDIR, FileOperation::Create, where);
     if (S_ISREG(info.st_mode)) {
-      // A file that may not be written keeps what it holds, as when it was written in place.
-      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        Fail(errno, FileOperation::Create, where);
-      }
+      // A file that may not be written keeps what it holds, as when it was written in place:
+      // the system itself is asked, by opening it for writing, which changes nothing in it.
+      const int probe =
+          ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+      if (probe < 0) Fail(errno, FileOperation::Create, where);
+      ::close(probe);
       replaces_file = true;
     } else if (!S_ISLNK(info.st_mode)) {
       // A device, fifo or socket where the file should be: never replaced by a file.
