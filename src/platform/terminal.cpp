@@ -47,7 +47,9 @@ struct sigaction previous_resize;
 // looks at its size.
 volatile std::sig_atomic_t small_seen = 0;
 
-bool SizeTooSmall(int rows, int columns) { return rows < Screen::Rows || columns < Screen::Columns; }
+bool SizeTooSmall(int rows, int columns) {
+  return rows < Screen::Rows || columns < Screen::Columns;
+}
 
 extern "C" void OnInterrupt(int) { RequestBreak(); }
 extern "C" void OnResize(int) {

@@ -35,9 +35,9 @@ std::string TemporarySuffix() {
   static std::uint64_t calls = 0;
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 32) ^
-                      static_cast<std::uint64_t>(now.tv_nsec) ^
-                      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ (++calls * 0x9E3779B97F4A7C15u);
+  std::uint64_t mix =
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ (++calls * 0x9E3779B97F4A7C15u);
   mix ^= mix >> 29;
   mix *= 0xBF58476D1CE4E5B9u;
   mix ^= mix >> 32;
@@ -158,12 +158,12 @@ void TextFile::Create(std::string_view name, std::source_location where) {
   if (::lstat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) Fail(EISDIR, FileOperation::Create, where);
     if (S_ISREG(info.st_mode)) {
-      // A file that may not be written keeps what it holds, as when it was written in place:
-      // the system itself is asked, by opening it for writing, which changes nothing in it.
-      const int probe =
-          ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-      if (probe < 0) Fail(errno, FileOperation::Create, where);
-      ::close(probe);
+      // A file that may not be written keeps what it holds, as when it was written in place.
+      // The system is asked with the process's own rights, without opening the file: it may
+      // be a second name of the input, which is never opened for writing.
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(errno, FileOperation::Create, where);
+      }
       replaces_file = true;
     } else if (!S_ISLNK(info.st_mode)) {
       // A device, fifo or socket where the file should be: never replaced by a file.

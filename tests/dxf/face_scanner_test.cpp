@@ -474,7 +474,8 @@ TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
         ADD_FAILURE() << c.name << ", block " << block << ": no failure";
       } catch (const RunError& error) {
         EXPECT_EQ(error.Code(), ErrorCode::DiskReadError) << c.name << ", block " << block;
-        EXPECT_EQ(error.Where().SourceFile, SourceFileNumber(c.reader)) << c.name << ", block " << block;
+        EXPECT_EQ(error.Where().SourceFile, SourceFileNumber(c.reader))
+            << c.name << ", block " << block;
         EXPECT_NE(error.Where().SourceFile, 0) << c.name << ", block " << block;
       }
       file.Close();

@@ -194,13 +194,16 @@ TEST(FailurePlaces, TheSearchTellsCallsFromDeclarations) {
   for (const Case& c : cases) EXPECT_EQ(CallsAny(c.code, names), c.calls) << c.code;
 
   const std::vector<SourceText> declaring = {
-      {"a.h", WithoutComments("  bool AtEnd(std::source_location where =\n"
-                              "                 std::source_location::current()) {\n"
-                              "  // Hidden(std::source_location w = std::source_location::current())\n"
-                              "  void Peek(int n, std::source_location w = std::source_location::current());")}};
+      {"a.h",
+       WithoutComments(
+           "  bool AtEnd(std::source_location where =\n"
+           "                 std::source_location::current()) {\n"
+           "  // Hidden(std::source_location w = std::source_location::current())\n"
+           "  void Peek(int n, std::source_location w = std::source_location::current());")}};
   EXPECT_EQ(NamesTakingThePlace(declaring), (std::set<std::string>{"AtEnd", "Peek"}));
   EXPECT_TRUE(NamesThePlaceItself("throw RunError(5, std::source_location::current());"));
-  EXPECT_FALSE(NamesThePlaceItself("void F(std::source_location w = std::source_location::current());"));
+  EXPECT_FALSE(
+      NamesThePlaceItself("void F(std::source_location w = std::source_location::current());"));
 }
 
 }  // namespace

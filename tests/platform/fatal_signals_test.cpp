@@ -65,9 +65,9 @@ ChildEnd RunChild(Body body) {
 }
 
 TEST(FatalSignals, EndTheProgramOfTheSignalWithTheFileRemovedAndTheTerminalBack) {
-  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,
-                         SIGALRM, SIGXCPU, SIGPROF, SIGVTALRM, SIGPOLL, SIGPWR,
-                         SIGSEGV, SIGBUS,  SIGFPE,  SIGABRT, SIGILL,   SIGTRAP,
+  const int signals[] = {SIGTERM, SIGHUP,    SIGINT,   SIGQUIT,   SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGXCPU,   SIGPROF,  SIGVTALRM, SIGPOLL, SIGPWR,
+                         SIGSEGV, SIGBUS,    SIGFPE,   SIGABRT,   SIGILL,  SIGTRAP,
                          SIGSYS,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   for (int signal_number : signals) {
     test::ScratchDir dir;

@@ -324,7 +324,8 @@ TEST(TextFileDiscard, LeavesNothingOfTheFileItWasCreating) {
     EXPECT_EQ(fs::is_symlink("x.rep"), c.link) << c.name;
     // Nothing is left beside them: no temporary file.
     for (const std::string& name : test::FolderNames()) {
-      EXPECT_TRUE(name == "x.rep" || name == "kept.rep" || name == "other.rep") << c.name << ": " << name;
+      EXPECT_TRUE(name == "x.rep" || name == "kept.rep" || name == "other.rep")
+          << c.name << ": " << name;
     }
   }
   // With nothing open Discard does nothing.

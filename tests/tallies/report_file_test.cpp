@@ -5,6 +5,7 @@
 #include "tallies/report_file.h"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <limits>
 #include <string>
