@@ -1,6 +1,7 @@
 // The program: with arguments the command line, which needs no terminal; without them a real
-// terminal around the dialogue. The terminal is restored on every way out; anything the run did
-// not expect ends the program with one line on standard error.
+// terminal around the dialogue. The terminal is restored on every way out, and a fatal signal
+// removes the report being written first; anything the run did not expect ends the program
+// with one line on standard error.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "driver/command_line.h"
 #include "driver/program_driver.h"
 #include "driver/run_state.h"
+#include "platform/fatal_signals.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -24,6 +26,8 @@ void ReportUnexpected(const char* what) { std::fprintf(stderr, "dunexa: %s\n", w
 
 int main(int argc, char** argv) {
   using namespace dunexa;
+  // For the whole run, with or without a terminal: a fatal signal leaves no temporary report.
+  const FatalSignalHandlers fatal_signals;
   static RunState run;
   static Tallies tallies;
   if (argc > 1) {

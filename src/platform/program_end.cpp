@@ -40,7 +40,8 @@ constexpr ErrorEntry Errors[] = {
 
 // The source files that raise run-time failures, numbered for the failure notice. The number
 // is the first figure of the location; keep the order (append only). The README's table of
-// file numbers is checked against this one.
+// file numbers is checked against this one, and this one against the files of src/ that can
+// raise a failure (a call of the byte source's reads raises it at the reader that calls).
 constexpr std::string_view SourceFiles[] = {
     "src/driver/program_driver.cpp",        // 1
     "src/dxf/face_scanner.cpp",             // 2
@@ -54,10 +55,12 @@ constexpr std::string_view SourceFiles[] = {
     "src/dxf/byte_source.cpp",              // 10
     "src/platform/terminal_output.cpp",     // 11
     "src/platform/terminal_input.cpp",      // 12
-    "src/driver/job.cpp",                   // 13
-    "src/dxf/input_place.cpp",              // 14
-    "src/driver/command_line.cpp",          // 15
-    "src/platform/standard_streams.cpp",    // 16
+    "src/dxf/text_pairs.cpp",               // 13
+    "src/dxf/binary_pairs.cpp",             // 14
+    "src/driver/job.cpp",                   // 15
+    "src/dxf/input_place.cpp",              // 16
+    "src/driver/command_line.cpp",          // 17
+    "src/platform/standard_streams.cpp",    // 18
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/devices.h"
+#include "platform/fatal_signals.h"
 #include "platform/screen.h"
 #include "platform/terminal_kind.h"
 
@@ -36,7 +39,9 @@ class Terminal final : public Display, public Keyboard, public Speaker {
 
   // Shows the screen a last time (ignoring a failure to do so), puts the shell's cursor at the
   // start of a blank line in the terminal's default colours below what the program showed, and
-  // restores the terminal. Safe to call more than once; never throws.
+  // restores the terminal. A terminal too small for the screen at that moment is cleared and
+  // shows the screen's last line of text instead (the closing message naming the report), the
+  // prompt below it. Safe to call more than once; never throws.
   void Restore(const Screen& screen);
 
  private:
@@ -52,7 +57,11 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   // prompt to a fresh line, and brings the prepared restore bytes up to date.
   void NoteBottomRowText(bool has_text);
   void PrepareRestore();
-  void LeaveTerminal();
+  // Keys typed while the terminal is too small were typed blind: they are dropped, read or not.
+  void DropInput();
+  // Writes the restore bytes, or with `last_line` the modes undone and that line alone on a
+  // cleared terminal, then puts the settings back.
+  void LeaveTerminal(std::optional<std::string> last_line = std::nullopt);
 
   // Output (terminal_output.cpp).
   void Draw(const Screen& screen);
@@ -70,6 +79,9 @@ class Terminal final : public Display, public Keyboard, public Speaker {
   bool WaitForMoreInput(int milliseconds);
   void ReadAvailable();
   void Consume(std::size_t count);
+
+  // The way out on a fatal signal, in place while the terminal is taken over and after.
+  FatalSignalHandlers fatal_signals_;
 
   std::array<Cell, Screen::Columns * Screen::Rows> shown_{};
   bool shown_valid_ = false;   // false: the next Present draws every cell

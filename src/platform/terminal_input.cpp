@@ -1,6 +1,7 @@
 // Reading from the terminal: raw bytes gathered and decoded into key codes, the short wait for
 // the rest of an escape sequence, "is a key waiting", and the clock of the tones. Every wait
-// wakes for the break key and a resize.
+// wakes for the break key and a resize; what is typed while the terminal is too small to show
+// the screen is dropped, never taken as an answer.
 // Not doing: the decoding itself (key_decoder), any drawing beyond presenting the screen anew
 // after a resize.
 #include <poll.h>
@@ -86,8 +87,9 @@ void Terminal::WaitForInput() {
       }
       continue;
     }
-    // Too small: nothing is read until a resize makes room for the screen.
+    // Too small: what is typed is read and dropped until a resize makes room for the screen.
     const bool too_small = TooSmall();
+    if (too_small) input_length_ = 0;
     if (!too_small && input_length_ > 0) return;
     int result;
     int error;
@@ -97,8 +99,7 @@ void Terminal::WaitForInput() {
       struct pollfd in {
         STDIN_FILENO, POLLIN, 0
       };
-      result = too_small ? ::ppoll(nullptr, 0, nullptr, gate.Open())
-                         : ::ppoll(&in, 1, nullptr, gate.Open());
+      result = ::ppoll(&in, 1, nullptr, gate.Open());
       error = errno;
     }
     if (result < 0) {
@@ -146,7 +147,10 @@ void Terminal::Consume(std::size_t count) {
 }
 
 bool Terminal::KeyWaiting() {
-  if (pending_second_ >= 0 || input_length_ > 0) return true;
+  if (pending_second_ >= 0) return true;
+  // Nothing typed on too small a terminal counts.
+  if (TooSmall()) return false;
+  if (input_length_ > 0) return true;
   struct pollfd in {
     STDIN_FILENO, POLLIN, 0
   };

@@ -1,4 +1,5 @@
-// The text file: blocks in, bytes and CR LF lines out, one system call a block.
+// The text file: blocks in, bytes and CR LF lines out, one system call a block; a file being
+// created is written beside its name and renamed onto it once whole.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
@@ -8,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
+#include "platform/fatal_signals.h"
 #include "platform/program_end.h"
+#include "platform/test_hold.h"
 
 namespace dunexa {
 
@@ -21,8 +25,58 @@ namespace {
   throw RunError(ErrorCodeForErrno(error, operation), where);
 }
 
-bool IsFile(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
-  return S_ISREG(info.st_mode) && info.st_dev == device && info.st_ino == inode;
+// The temporary file's name keeps at most this much of the final name, so that the dot, the
+// name and the suffix stay within a file name's 255 bytes.
+constexpr std::size_t TemporaryNameKeeps = 240;
+constexpr int TemporaryNameAttempts = 100;
+
+// Six letters or digits, different at every call; a name taken already is tried again.
+std::string TemporarySuffix() {
+  static std::uint64_t calls = 0;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t mix =
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ (++calls * 0x9E3779B97F4A7C15u);
+  mix ^= mix >> 29;
+  mix *= 0xBF58476D1CE4E5B9u;
+  mix ^= mix >> 32;
+  constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'x');
+  for (char& letter : suffix) {
+    letter = Letters[mix % Letters.size()];
+    mix /= Letters.size();
+  }
+  return suffix;
+}
+
+// The folder part of a path, with its last slash ("" for a name in the working folder).
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Makes the temporary file beside `path` and notes it for the fatal signals, with every signal
+// blocked between the two; gives the descriptor, or -1 with errno set.
+int MakeTemporaryFile(const std::string& path, std::string& temporary) {
+  const std::string folder = FolderPart(path);
+  const std::string name = path.substr(folder.size(), TemporaryNameKeeps);
+  SignalBlock block;
+  int fd = -1;
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    temporary = folder + "." + name + "." + TemporarySuffix();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
+                0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd >= 0 && !NoteTemporaryFile(temporary.c_str())) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    fd = -1;
+    errno = ENAMETOOLONG;
+  }
+  return fd;
 }
 
 // Opens the file and reads its status; gives the descriptor, or -1 with errno set. Non-blocking,
@@ -44,9 +98,7 @@ int OpenWithStatus(const std::string& path, int flags, struct stat& info) {
 TextFile::TextFile(std::size_t block_size)
     : block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new char[block_size_]) {}
 
-TextFile::~TextFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TextFile::~TextFile() { Forget(); }
 
 bool TextFile::Exists(std::string_view name) {
   if (name.empty()) return false;
@@ -62,7 +114,12 @@ void TextFile::Forget() noexcept {
   fd_ = -1;
   writing_ = false;
   buffered_ = 0;
-  unfinished_ = false;
+  if (!temporary_name_.empty()) {
+    SignalBlock block;
+    ::unlink(temporary_name_.c_str());
+    ForgetTemporaryFile();
+  }
+  temporary_name_.clear();
 }
 
 void TextFile::OpenRead(std::string_view name, std::source_location where) {
@@ -82,6 +139,7 @@ void TextFile::OpenRead(std::string_view name, std::source_location where) {
 
 std::size_t TextFile::ReadBlock(char* into, std::size_t max, std::source_location where) {
   if (fd_ < 0 || writing_) throw RunError(ErrorCode::FileNotOpenForInput, where);
+  HoldForTest("read");
   CheckBreak();
   ssize_t n;
   do {
@@ -96,17 +154,37 @@ void TextFile::Create(std::string_view name, std::source_location where) {
   Forget();
   std::string path(name);
   struct stat info {};
-  int fd = OpenWithStatus(path, O_WRONLY | O_CREAT | O_TRUNC, info);
+  bool replaces_file = false;
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) Fail(EISDIR, FileOperation::Create, where);
+    if (S_ISREG(info.st_mode)) {
+      // A file that may not be written keeps what it holds, as when it was written in place.
+      // The system is asked with the process's own rights, without opening the file: it may
+      // be a second name of the input, which is never opened for writing.
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(errno, FileOperation::Create, where);
+      }
+      replaces_file = true;
+    } else if (!S_ISLNK(info.st_mode)) {
+      // A device, fifo or socket where the file should be: never replaced by a file.
+      Fail(EACCES, FileOperation::Create, where);
+    }
+  } else if (errno != ENOENT) {
+    Fail(errno, FileOperation::Create, where);
+  }
+  std::string temporary;
+  const int fd = MakeTemporaryFile(path, temporary);
   if (fd < 0) Fail(errno, FileOperation::Create, where);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (S_ISREG(info.st_mode)) {
-    unfinished_ = true;
-    unfinished_name_ = std::move(path);
-    unfinished_device_ = info.st_dev;
-    unfinished_inode_ = info.st_ino;
+  if (replaces_file) {
+    // The new file takes the place of the old one with its owner (where this process may give
+    // it) and its mode.
+    [[maybe_unused]] int owner = ::fchown(fd, info.st_uid, info.st_gid);
+    [[maybe_unused]] int mode = ::fchmod(fd, info.st_mode & 0777);
   }
   fd_ = fd;
   writing_ = true;
+  final_name_ = std::move(path);
+  temporary_name_ = std::move(temporary);
 }
 
 void TextFile::Write(std::string_view bytes, std::source_location where) {
@@ -137,50 +215,62 @@ void TextFile::Flush(const std::source_location& where) {
     // A write that the disk takes only in part goes on with the rest; none at all is a failure.
     if (n == 0) throw RunError(ErrorCode::DiskWriteError, where);
     p += n;
+    HoldForTest("write");
   }
   buffered_ = 0;
 }
 
 void TextFile::Close(std::source_location where) {
   if (fd_ < 0) throw RunError(ErrorCode::FileNotOpen, where);
-  const int fd = fd_;
-  if (writing_) {
-    try {
-      Flush(where);
-      // The report must be on the disk, not only accepted into the cache, before the run says so.
-      if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        Fail(errno, FileOperation::Close, where);
-      }
-    } catch (...) {
-      ::close(fd);
-      fd_ = -1;
-      throw;
-    }
-  }
-  fd_ = -1;
-  writing_ = false;
-  buffered_ = 0;
-  if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
-  unfinished_ = false;
-}
-
-void TextFile::Discard() noexcept {
-  const bool unfinished = unfinished_;
-  Forget();
-  if (!unfinished) return;
-  // Only the file Create made is touched, never what has taken its name since.
-  const char* name = unfinished_name_.c_str();
-  struct stat info {};
-  if (::lstat(name, &info) == 0 && IsFile(info, unfinished_device_, unfinished_inode_)) {
-    ::unlink(name);
+  if (!writing_) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
     return;
   }
-  int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return;
-  if (::fstat(fd, &info) == 0 && IsFile(info, unfinished_device_, unfinished_inode_)) {
-    [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
+  try {
+    Flush(where);
+    // The file must be on the disk, not only accepted into the cache, before it takes the name.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+      Fail(errno, FileOperation::Close, where);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::Close, where);
+  } catch (...) {
+    Forget();
+    throw;
   }
-  ::close(fd);
+  writing_ = false;
+  buffered_ = 0;
+  Rename(where);
 }
+
+void TextFile::Rename(const std::source_location& where) {
+  int error = 0;
+  {
+    SignalBlock block;
+    if (::rename(temporary_name_.c_str(), final_name_.c_str()) != 0) {
+      error = errno;
+      ::unlink(temporary_name_.c_str());
+    }
+    ForgetTemporaryFile();
+  }
+  temporary_name_.clear();
+  if (error != 0) Fail(error, FileOperation::Close, where);
+  HoldForTest("rename");
+  // The new name is on the disk only once the folder is. A folder this process may not read
+  // cannot be flushed; the file has its name all the same.
+  std::string folder = FolderPart(final_name_);
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const int result = ::fsync(fd);
+  error = errno;
+  ::close(fd);
+  if (result != 0 && error != EINVAL && error != EROFS) Fail(error, FileOperation::Close, where);
+}
+
+void TextFile::Discard() noexcept { Forget(); }
 
 }  // namespace dunexa

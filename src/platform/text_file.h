@@ -1,6 +1,6 @@
 // The one text-file object of the system: opens a named file for reading and hands out its bytes
 // a block per system call, or creates one for writing and writes bytes and CR LF lines through a
-// buffer of fixed size.
+// buffer of fixed size, into a temporary file that takes the file's name only when it is whole.
 // Not doing: lines, numbers or any other reading rule (the DXF reader above owns those),
 // seeking, more than one open file, any text encoding.
 //
@@ -41,7 +41,13 @@ class TextFile {
   std::size_t ReadBlock(char* into, std::size_t max,
                         std::source_location where = std::source_location::current());
 
-  // Creates the named file anew, replacing a file of that name.
+  // Starts a file that takes the name `name` once it is closed in full. Until then its bytes go
+  // to a new temporary file in the same folder (".<name>.XXXXXX", made exclusively, with the
+  // mode a new file gets, or the mode and owner of the regular file it is to replace), and
+  // whatever holds the name stays as it is. The name may be free, a regular file this process
+  // may write, or a link, which is replaced and never followed; a folder, a device, a fifo or
+  // a file this process may not write is refused. A fatal signal removes the temporary file
+  // (platform/fatal_signals.h); one file is being created at a time.
   void Create(std::string_view name, std::source_location where = std::source_location::current());
   void Write(std::string_view bytes, std::source_location where = std::source_location::current());
   // The text followed by CR LF.
@@ -49,18 +55,23 @@ class TextFile {
                  std::source_location where = std::source_location::current());
 
   // Writes out what is buffered (when writing) and closes; a failure of either is a RunError.
+  // A file being created is flushed to the disk and closed, then given its name, and then its
+  // folder is flushed. A failure before the name is given removes the temporary file and
+  // leaves the name as it was; a failure to flush the folder leaves the new file in place.
   void Close(std::source_location where = std::source_location::current());
-  // Gives up the file being created when it cannot be finished, closed or not: nothing more is
-  // written and nothing written stays. A regular file is removed when the name is the file
-  // itself and emptied when the name is a link to it; a device is left alone. Never fails: it
-  // runs while the failure that stopped the file is on its way.
+  // Gives up the file being created when it cannot be finished: the temporary file is closed
+  // and removed, and the name keeps what it held. Never fails: it runs while the failure that
+  // stopped the file is on its way.
   void Discard() noexcept;
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
-  // Back to no file: the descriptor closed (when open), nothing buffered, nothing unfinished.
+  // Back to no file: the descriptor closed (when open), nothing buffered, and the temporary
+  // file of a file being created removed.
   void Forget() noexcept;
   void Flush(const std::source_location& where);
+  // Gives the temporary file the name and flushes the folder that holds it.
+  void Rename(const std::source_location& where);
 
   std::size_t block_size_;
   std::unique_ptr<char[]> buffer_;  // the write buffer
@@ -68,11 +79,10 @@ class TextFile {
   int fd_ = -1;
   bool writing_ = false;
   std::uint64_t size_at_open_ = 0;
-  // The regular file made by Create until it is closed in full, for Discard.
-  bool unfinished_ = false;
-  std::string unfinished_name_;
-  std::uint64_t unfinished_device_ = 0;
-  std::uint64_t unfinished_inode_ = 0;
+  // While a file is being created: the name it is to take, and its temporary file until it
+  // has been renamed or removed (empty otherwise).
+  std::string final_name_;
+  std::string temporary_name_;
 };
 
 }  // namespace dunexa

@@ -1,7 +1,7 @@
 // The report of the run: the header with the input name, the datum and the totals, then the
 // layer table and the colour table, each only when it has two or more slots, in CR LF lines.
 // Number fields widen rather than being cut. A report that fails part-way is discarded, so that
-// no partial report is left beside the input.
+// no partial report is left beside the input and an earlier one stays as it was.
 // Not doing: any change to the tallies; a failure of the file is the text file's RunError.
 #include "tallies/report_file.h"
 

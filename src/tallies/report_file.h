@@ -19,9 +19,10 @@ struct ReportHeader {
 
 // The report's bytes.
 std::string ReportText(const ReportHeader& header, const Tallies& tallies);
-// Creates the file at `path` (replacing one of that name), writes the report and closes it. A
-// failure while creating, writing or closing is a RunError; after a failure while writing or
-// closing, nothing of the report is left.
+// Writes the report to a file that takes the name `path` once it is whole (replacing what held
+// the name, a link included, never written through), and closes it. A failure while creating,
+// writing or closing is a RunError; after one, nothing of the report is left and the name holds
+// what it held before.
 void WriteReport(TextFile& file, std::string_view path, const ReportHeader& header,
                  const Tallies& tallies);
 // True when the report shows the ratio of true to plan area for a plan area of `horiz`: from

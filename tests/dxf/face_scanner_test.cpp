@@ -4,6 +4,7 @@
 #include "dxf/face_scanner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -444,6 +445,42 @@ TEST(FaceScanner, LayerNamesAreTheWholeValueLine) {
        {{Face(Quad, long_name.substr(0, 255))}, 0}},
       {"a skipped value of 5000 bytes", FaceText(Lines({"  1", std::string(5000, 'T')})), OneQuad},
   });
+}
+
+// A file cut under the scanner, text or binary: error 100, and its place names the pair reader
+// that met the cut, by a number of the failure place's table.
+TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reader;
+  } cases[] = {
+      {"text", CommonDrawing("\r\n"), "src/dxf/text_pairs.cpp"},
+      {"binary", test::ReadFile(test::Fixture("readers/ez12_b.dxf")), "src/dxf/binary_pairs.cpp"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t block : BlockSizes) {
+      test::ScratchDir dir;
+      test::WriteFile("in.dxf", c.bytes);
+      TextFile file;
+      file.OpenRead("in.dxf");
+      ByteSource source(block);
+      source.Start(file);
+      ASSERT_EQ(::truncate("in.dxf", static_cast<off_t>(c.bytes.size() / 2)), 0);
+      ScanResult result;
+      RecordingSink sink(result);
+      try {
+        ScanFaces(source, sink);
+        ADD_FAILURE() << c.name << ", block " << block << ": no failure";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.Code(), ErrorCode::DiskReadError) << c.name << ", block " << block;
+        EXPECT_EQ(error.Where().SourceFile, SourceFileNumber(c.reader))
+            << c.name << ", block " << block;
+        EXPECT_NE(error.Where().SourceFile, 0) << c.name << ", block " << block;
+      }
+      file.Close();
+    }
+  }
 }
 
 TEST(FaceScanner, LineEndsAndCtrlZ) {

@@ -2,8 +2,8 @@
 # report that cannot be written. Each one replaces the screen with the notice showing its error
 # number and place, waits for a key (a cursor key, several bytes, ends the wait), then ends with
 # the error number as exit code and the terminal as it was found. The work folder is left as
-# the failure found it: no report, not even part of one, and whatever held the report's name
-# untouched.
+# the failure found it: no report, not even part of one, no temporary file, and whatever held
+# the report's name untouched.
 . "$(dirname "$0")/lib.sh"
 program="$1"
 fixtures="$2"
@@ -21,8 +21,9 @@ report_is_link_to_full_disk() { ln -s /dev/full "$E2E_WORK/site.rep"; }
 remove_input() { rm "$E2E_WORK/site.dxf"; }
 
 # A limit of 1024 bytes on the size of a file the program writes, smaller than the report. The
-# limit's signal is ignored, so that the write fails with "file too large" as under a quota.
-limit_file_size() { runner='trap "" XFSZ; ulimit -f 1; exec'; }
+# program ignores the limit's signal itself, so that the write fails with "file too large" as
+# under a quota.
+limit_file_size() { runner='ulimit -f 1; exec'; }
 
 # The report's name taken by a file of mode 0444, in a work folder the program's user can
 # write in, so that only the mode can stop it. Root is not stopped by a mode: as root the
@@ -115,19 +116,36 @@ check_root_replaces_read_only_report() {
   e2e_end_case
 }
 
-# Source files: 2 the scanner, 3 the report, 13 the job (which opens the input for each pass).
+# Source files: 2 the scanner, 3 the report, 15 the job (which opens the input for each pass).
 #             what                                  error file fixture           prepare                     at_datum
 check_failure "letter O for a zero in a number"     106   2    bad_number.dxf    :                           :
 check_failure "decimal comma in a coordinate"       106   2    decimal_comma.dxf :                           :
 check_failure "a face without one of its Z"         106   2    missing_z.dxf     :                           :
 check_failure "a file cut inside a face"            100   2    cut_face.dxf      :                           :
-check_failure "input removed at the datum question" 2     13   site.dxf          :                           remove_input
+check_failure "input removed at the datum question" 2     15   site.dxf          :                           remove_input
 check_failure "report's name taken by a folder"     5     3    site.dxf          report_is_folder            :
 if [ "$read_only_runner" != none ]; then
   check_failure "report's name a read-only file"    5     3    site.dxf          report_is_read_only         :
 else
   check_root_replaces_read_only_report
 fi
-check_failure "report to a full disk"               101   3    site.dxf          report_is_link_to_full_disk :
 check_failure "report larger than the size limit"   101   3    site.dxf          limit_file_size             :
+
+# A report name that is a link is replaced by the report, never written through, whatever it
+# points to: a link to a full disk is no failure, and the device stays as it is.
+check_link_to_device_replaced() {
+  local what="report's name a link to a full disk"
+  start_run site.dxf report_is_link_to_full_disk
+  e2e_keys Enter
+  e2e_wait_text "Output file name with data report is: site.rep" 24
+  e2e_wait_pane_dead >/dev/null
+  expect_eq "$what: row 25" "rc=0" "$(e2e_row 25 | sed 's/ *$//')"
+  [ -f "$E2E_WORK/site.rep" ] && [ ! -L "$E2E_WORK/site.rep" ] || fail "$what: the report is no file of its own"
+  expect_eq "$what: report's first line" "DUNEXA 1.0 - volume and area of a terrain model from 3DFACEs" \
+    "$(head -n 1 "$E2E_WORK/site.rep" | tr -d '\r')"
+  [ -c /dev/full ] || fail "$what: /dev/full is no device any more"
+  expect_eq "$what: files" "site.dxf site.rep" "$(cd "$E2E_WORK" && echo $(ls -A))"
+  e2e_end_case
+}
+check_link_to_device_replaced
 e2e_finish

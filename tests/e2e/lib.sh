@@ -142,6 +142,16 @@ e2e_resize() {
   e2e_tmux resize-window -x "$1" -y "$2" || die "resize-window failed"
 }
 
+# Resizes the window and waits until the pane's terminal has taken the size (tmux passes it on
+# to the terminal a moment later), so that the program is sure to find it.
+e2e_resize_and_wait() {
+  local tty
+  e2e_resize "$1" "$2"
+  tty=$(e2e_tmux display -p '#{pane_tty}') || die "no terminal for the pane"
+  e2e_poll sh -c '[ "$(stty -F "$1" size 2>/dev/null)" = "$2 $3" ]' sh "$tty" "$2" "$1" ||
+    die "the terminal did not take the size $1x$2"
+}
+
 # Text of a row from a column on, `length` characters long.
 e2e_text_at() {
   local column="$1" row="$2" length="$3" text
@@ -376,4 +386,50 @@ e2e_wait_file_text() {
 e2e_pid() {
   e2e_poll test -s "$E2E_DIR/pid" || die "timed out waiting for the program's process id"
   cat "$E2E_DIR/pid"
+}
+
+# Holds of the test build (src/platform/test_hold.h): the program stops at a named point ("read":
+# the first read of the DXF file, in the first pass; "write": the first write of the report,
+# before it is renamed; "rename": the report just renamed onto its name) until the test lets it
+# go. e2e_hold_setting makes the fifo beside the work folder and prints the environment word
+# for e2e_start_marked; e2e_wait_hold waits until the program stands at the point.
+e2e_hold_setting() {
+  [ -p "$E2E_DIR/hold" ] || mkfifo "$E2E_DIR/hold" || die "cannot make the hold's fifo"
+  printf 'DUNEXA_TEST_HOLD=%s:%s' "$1" "$E2E_DIR/hold"
+}
+
+e2e_wait_hold() {
+  local point
+  point=$(timeout "$E2E_TIMEOUT" cat "$E2E_DIR/hold") || die "timed out waiting for the hold at $1"
+  [ "$point" = "$1" ] || die "held at '$point', not at '$1'"
+}
+
+e2e_release_hold() {
+  timeout "$E2E_TIMEOUT" sh -c ': >"$1"' sh "$E2E_DIR/hold" || die "the held program was not let go"
+}
+
+# Like e2e_start_marked, with the terminal settings as `stty -a` prints them saved before and
+# after the run in the files "before" and "after" beside the work folder.
+e2e_start_marked_watched() {
+  local program="$1" environment="${2:-}"
+  e2e_start_command "stty -a >../before; $(e2e_marked_command "$program" "$environment"); stty -a >../after"
+}
+
+# A DXF text of `faces` faces, each on a layer of its own (L0001, ...) and a colour of 1 to 255
+# in turn: a report of them is larger than one block of the program's writes (64 KiB).
+e2e_many_layers_dxf() {
+  awk -v faces="$1" 'BEGIN {
+    ORS = "\r\n"
+    print "  0"; print "SECTION"; print "  2"; print "ENTITIES"
+    for (i = 1; i <= faces; i++) {
+      x = (i % 40) * 10; y = int(i / 40) * 10
+      print "  0"; print "3DFACE"; print "  8"; printf "L%04d\r\n", i
+      print " 62"; print (i - 1) % 255 + 1
+      print " 10"; print x;      print " 20"; print y;      print " 30"; print i % 7 + 1
+      print " 11"; print x + 10; print " 21"; print y;      print " 31"; print i % 5 + 2
+      print " 12"; print x + 10; print " 22"; print y + 10; print " 32"; print i % 3 + 3
+      print " 13"; print x;      print " 23"; print y + 10; print " 33"; print i % 7 + 1
+    }
+    print "  0"; print "ENDSEC"; print "  0"; print "EOF"
+  }'
 }

@@ -14,10 +14,7 @@
 namespace dunexa {
 namespace {
 
-// The README is two folders above the fixtures, at the top of the source tree.
-std::filesystem::path Readme() {
-  return std::filesystem::path(DUNEXA_FIXTURES).parent_path().parent_path() / "README.md";
-}
+std::filesystem::path Readme() { return test::ProjectFolder() / "README.md"; }
 
 // The rows of the table headed `heading`, as written.
 std::vector<std::string> TableRows(const std::string& readme, std::string_view heading) {

@@ -3,10 +3,13 @@
 // tallies.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "support/memory_devices.h"
@@ -38,10 +41,30 @@ class ScratchDir {
   std::filesystem::path previous_;
 };
 
+// Writes stop part-way: a limit on the size of written files, for the life of the object. Its
+// signal is ignored meanwhile, as the program ignores it, so that a write past the limit fails
+// with "file too large".
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// The names in the working folder, sorted, hidden ones included.
+std::vector<std::string> FolderNames();
+
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The path of a file in tests/fixtures.
 std::filesystem::path Fixture(std::string_view name);
+// The project's top folder, two above the fixtures: README.md and src/ are there.
+std::filesystem::path ProjectFolder();
 
 // A screen row or a line without its trailing blanks.
 std::string Trimmed(std::string_view row);

@@ -5,9 +5,7 @@
 #include "tallies/report_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -222,8 +220,9 @@ TEST(ReportFile, FailuresOfTheFileEndTheRun) {
   const std::string input_name = FileNameField("x.dxf");
   const ReportHeader header{input_name, 0.0};
   TextFile file;
+  // A device where the report should be is refused, never replaced by a file.
   const std::pair<const char*, int> cases[] = {{"no/such/x.rep", ErrorCode::PathNotFound},
-                                               {"/dev/full", ErrorCode::DiskWriteError}};
+                                               {"/dev/full", ErrorCode::FileAccessDenied}};
   for (auto [path, code] : cases) {
     try {
       WriteReport(file, path, header, *t);
@@ -233,50 +232,36 @@ TEST(ReportFile, FailuresOfTheFileEndTheRun) {
     }
     EXPECT_FALSE(file.IsOpen()) << path;
   }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
-// Writes stop part-way: a limit on the size of written files, its signal ignored so that the
-// write fails with "file too large" as under a quota. Lifted again at the end of the scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = SIG_DFL;
-};
-
+// A report stopped part-way by the size limit: the folder is left as it was, an earlier report
+// and the file a link points to included.
 TEST(ReportFile, AReportCutShortLeavesNothingOfItself) {
   struct Case {
     const char* name;
     std::size_t block;
-    bool through_link;
+    void (*before)();  // what holds the report's name before the run
   };
   const Case cases[] = {
-      {"stopped while writing", 7, false},
-      {"stopped at the close", TextFile::DefaultBlockSize, false},
-      {"name a link to the file", 7, true},
+      {"stopped while writing", 7, [] {}},
+      {"stopped at the close", TextFile::DefaultBlockSize, [] {}},
+      {"an earlier report", 7, [] { test::WriteFile("x.rep", "earlier report\r\n"); }},
+      {"name a link to a file", 7, [] { std::filesystem::create_symlink("kept.rep", "x.rep"); }},
   };
   for (const auto& c : cases) {
     test::ScratchDir dir;
-    if (c.through_link) std::filesystem::create_symlink("kept.rep", "x.rep");
+    test::WriteFile("kept.rep", "kept");
+    c.before();
+    const std::vector<std::string> names = test::FolderNames();
+    const auto kind = std::filesystem::symlink_status("x.rep").type();
+    const bool had_report = kind == std::filesystem::file_type::regular;
+    const std::string earlier = had_report ? test::ReadFile("x.rep") : "";
     TextFile file(c.block);
     auto t = FreshTallies();
     int code = 0;
     {
-      FileSizeLimit limit(100);
+      test::FileSizeLimit limit(100);
       try {
         WriteReport(file, "x.rep", ReportHeader{FileNameField("x.dxf"), 0.0}, *t);
       } catch (const RunError& error) {
@@ -285,11 +270,11 @@ TEST(ReportFile, AReportCutShortLeavesNothingOfItself) {
     }
     EXPECT_EQ(code, ErrorCode::DiskWriteError) << c.name;
     EXPECT_FALSE(file.IsOpen()) << c.name;
-    if (c.through_link) {
-      EXPECT_TRUE(std::filesystem::is_symlink("x.rep")) << c.name;
-      EXPECT_EQ(test::ReadFile("kept.rep"), "") << c.name;
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("x.rep"))) << c.name;
+    EXPECT_EQ(test::FolderNames(), names) << c.name;
+    EXPECT_EQ(std::filesystem::symlink_status("x.rep").type(), kind) << c.name;
+    EXPECT_EQ(test::ReadFile("kept.rep"), "kept") << c.name;
+    if (had_report) {
+      EXPECT_EQ(test::ReadFile("x.rep"), earlier) << c.name;
     }
   }
 }
