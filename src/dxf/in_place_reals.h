@@ -120,8 +120,10 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
 }
 }  // namespace in_place_real
 
-// ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers.
-inline bool ParseShortRealWide(const char* begin, const char* end, double& value) {
+// ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers. Made in
+// line wherever it is called: nearly every coordinate of a file is read here.
+[[gnu::always_inline]] inline bool ParseShortRealWide(const char* begin, const char* end,
+                                                      double& value) {
   using in_place_real::LastBytes;
   const bool negative = in_place_real::TakeSign(begin, end);
   const std::ptrdiff_t length = end - begin;
@@ -158,8 +160,10 @@ inline bool ParseShortRealWide(const char* begin, const char* end, double& value
 }
 
 // ParseLongRealPlain on the 32 bytes that end with the number, in two SSE2 registers: the first
-// sixteen lanes of the window in `high`, the last sixteen in `low`.
-inline bool ParseLongRealWide(const char* begin, const char* end, double& value) {
+// sixteen lanes of the window in `high`, the last sixteen in `low`. Made in line as well: every
+// coordinate of a full-precision file is read here.
+[[gnu::always_inline]] inline bool ParseLongRealWide(const char* begin, const char* end,
+                                                     double& value) {
   using in_place_real::LastBytes;
   const bool negative = in_place_real::TakeSign(begin, end);
   const std::ptrdiff_t length = end - begin;
@@ -196,33 +200,36 @@ inline bool ParseLongRealWide(const char* begin, const char* end, double& value)
   const __m128i high_stay = LastBytes(after_point - 16);
   const __m128i low_stay = LastBytes(after_point);
   const __m128i high_moved = _mm_slli_si128(high_digits, 1);
-  const __m128i low_moved = _mm_or_si128(_mm_slli_si128(low_digits, 1), _mm_srli_si128(high_digits, 15));
+  const __m128i low_moved =
+      _mm_or_si128(_mm_slli_si128(low_digits, 1), _mm_srli_si128(high_digits, 15));
   const __m128i high_packed = _mm_or_si128(_mm_andnot_si128(high_stay, high_moved),
                                            _mm_and_si128(high_stay, high_digits));
   const __m128i low_packed =
       _mm_or_si128(_mm_andnot_si128(low_stay, low_moved), _mm_and_si128(low_stay, low_digits));
-  const __m128i eights = in_place_real::DigitsToEights(low_packed, high_packed);
-  // The low sixteen lanes give the first two numbers of eight digits, the high ones the last
-  // two: more than three digits there make more than nineteen significant digits.
-  const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  const std::uint64_t high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
-  if ((high >> 32 | high << 32) >= 1000) return false;
-  const std::uint64_t mantissa = (high >> 32) * 10000000000000000ull +
-                                 (low & 0xFFFFFFFFu) * 100000000ull + (low >> 32);
+  // Eights 0 and 1 are the last sixteen digits, 2 and 3 the sixteen before them, of which more
+  // than three make more than nineteen significant digits.
+  alignas(16) std::uint32_t eights[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(eights),
+                  in_place_real::DigitsToEights(low_packed, high_packed));
+  if ((eights[2] | (eights[3] >= 1000)) != 0) return false;
+  const std::uint64_t mantissa =
+      eights[3] * 10000000000000000ull + eights[0] * 100000000ull + eights[1];
   const double magnitude = RoundedDecimal(mantissa, decimals);
   value = negative ? -magnitude : magnitude;
   return true;
 }
 #endif
 
-inline bool ParseShortReal(const char* begin, const char* end, double& value) {
+[[gnu::always_inline]] inline bool ParseShortReal(const char* begin, const char* end,
+                                                  double& value) {
 #ifdef __SSE2__
   return ParseShortRealWide(begin, end, value);
 #endif
   return ParseShortRealPlain(begin, end, value);
 }
 
-inline bool ParseLongReal(const char* begin, const char* end, double& value) {
+[[gnu::always_inline]] inline bool ParseLongReal(const char* begin, const char* end,
+                                                 double& value) {
 #ifdef __SSE2__
   return ParseLongRealWide(begin, end, value);
 #endif
