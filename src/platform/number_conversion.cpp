@@ -14,6 +14,37 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The correctly rounded double of a number whose form the grammar has passed and the
+// conversion reads as it stands. False when it is too large for a double; a value too small for
+// one is a zero of its sign.
+bool ConvertChecked(std::string_view number, double& value) {
+  double result = 0.0;
+  const char* const last = number.data() + number.size();
+  const auto [end, ec] = fast_float::from_chars(number.data(), last, result);
+  if (ec != std::errc() || end != last || std::isinf(result)) return false;
+  value = result;
+  return true;
+}
+
+// The same for a mantissa whose exponent was written in hexadecimal: the number is written out
+// again with the exponent in decimal, on the stack for any run the reader hands over.
+[[gnu::noinline]] bool ConvertWithDecimalExponent(std::string_view mantissa, std::int32_t exponent,
+                                                  double& value) {
+  constexpr std::size_t ExponentRoom = 16;  // "e" and a 32-bit integer
+  char small[128];
+  std::string large;
+  char* number = small;
+  if (mantissa.size() + ExponentRoom > sizeof small) {
+    large.resize(mantissa.size() + ExponentRoom);
+    number = large.data();
+  }
+  std::memcpy(number, mantissa.data(), mantissa.size());
+  char* const e = number + mantissa.size();
+  *e = 'e';
+  const char* const end = std::to_chars(e + 1, e + ExponentRoom, exponent).ptr;
+  return ConvertChecked(std::string_view(number, static_cast<std::size_t>(end - number)), value);
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -95,29 +126,10 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value) {
 
   // The text now holds a number of a form the conversion reads as it stands, but for a leading
   // "+", which it does not take, and an exponent in hexadecimal, which is written out in decimal.
-  const char* first = text.data() + mantissa_begin - negative;
-  const char* last = text.data() + n;
-  std::string long_buffer;
-  char small_buffer[96];
-  if (!decimal_exponent) {
-    const std::size_t mantissa_length = mantissa_end - mantissa_begin + negative;
-    char* buffer = small_buffer;
-    if (mantissa_length + 16 > sizeof small_buffer) {
-      long_buffer.resize(mantissa_length + 16);
-      buffer = long_buffer.data();
-    }
-    std::memcpy(buffer, first, mantissa_length);
-    buffer[mantissa_length] = 'e';
-    char* const exponent_text = buffer + mantissa_length + 1;
-    first = buffer;
-    last = std::to_chars(exponent_text, exponent_text + 12, exponent).ptr;
-  }
-  double result = 0.0;
-  const auto [end, ec] = fast_float::from_chars(first, last, result);
-  // Too large for a double; a value too small for one is a zero of its sign.
-  if (ec != std::errc() || end != last || std::isinf(result)) return false;
-  value = result;
-  return true;
+  const std::string_view number = text.substr(mantissa_begin - negative);
+  if (decimal_exponent) return ConvertChecked(number, value);
+  return ConvertWithDecimalExponent(number.substr(0, mantissa_end - mantissa_begin + negative),
+                                    exponent, value);
 }
 
 std::string FormatFixed(double value, int width, int decimals) {

@@ -90,6 +90,11 @@ TEST(ParseReal, TheSystemsGrammarNotTheCLibrarys) {
   }
   double value = 0;
   EXPECT_FALSE(ParseReal("1E3", false, value));
+  // An exponent in hexadecimal, after a mantissa of any length.
+  EXPECT_TRUE(ParseReal("-2.5E-$A", true, value));
+  EXPECT_EQ(value, -2.5e-10);
+  EXPECT_TRUE(ParseReal("1" + std::string(150, '0') + "E-$96", true, value));
+  EXPECT_EQ(value, 1.0);
 }
 
 // Hard cases of decimal to double, each with the double it must give written out in hexadecimal:
