@@ -28,8 +28,8 @@ inline constexpr unsigned char CtrlZ = 26;
 
 // A run of bytes handed out by the byte source: in place in its block, or copied into its own
 // line buffer. Valid until the next call on the byte source. At least ByteSource::ReadableBefore
-// bytes before its end are readable, whatever they hold, so that a number's bytes can be loaded
-// whole.
+// bytes before its start are readable, whatever they hold, so that a number's bytes can be
+// loaded whole from before the end of the number, wherever in the run it ends.
 struct ByteRun {
   const char* Text = nullptr;
   std::size_t Length = 0;
@@ -54,7 +54,7 @@ class ByteSource {
   static constexpr std::ptrdiff_t ShortPairSpan = 36;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
-  // Every run handed out has at least this many readable bytes before its end.
+  // Every run handed out has at least this many readable bytes before its start.
   static constexpr std::ptrdiff_t ReadableBefore = 32;
 
   // The block size is the size of every read; tests use tiny ones.
