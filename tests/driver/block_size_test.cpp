@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "bench/dtm_generator.h"
@@ -110,6 +111,8 @@ const TerrainForm Forms[] = {
     {"release 2000, binary, 17 digits", {.Binary = true, .R2000 = true, .Reals = Full},
      "dtm_2000_full.rep"},
 };
+
+void PrintTo(const TerrainForm& form, std::ostream* out) { *out << form.name; }
 
 // One test for each form, so that the forms run side by side.
 class GeneratedTerrain : public testing::TestWithParam<TerrainForm> {};
