@@ -28,8 +28,6 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value);
 inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-inline constexpr int MaxExactDecimals = 22;
-inline constexpr std::uint64_t MaxExactMantissa = std::uint64_t{1} << 53;
 
 // The value of `mantissa` / 10^`decimals` for a mantissa of at most 2^53 and at most 22
 // decimals: both are exact doubles, so their quotient is the correctly rounded value, the one
