@@ -1,9 +1,11 @@
 // A deterministic terrain DXF of any size, in the common form a DTM export takes: HEADER and
 // ENTITIES sections and EOF, triangles with P4 = P3 and some quadrilaterals, a dozen layers,
-// colours 1 to 7 with some faces lacking group 62, coordinates of realistic magnitude. The text
-// form has group codes right-aligned in three characters, CR LF or LF lines, and colours alone
-// on their lines or right-aligned in six columns; the binary form is the same drawing as a
-// release 12 file writes it. For the benchmark and the tests.
+// colours 1 to 7 with some faces lacking group 62, coordinates of realistic magnitude, with four
+// decimals or at full precision. The text form has group codes right-aligned in three
+// characters, CR LF or LF lines, and colours alone on their lines or right-aligned in six
+// columns; the layout is release 12's, or release 2000's with handles, owners and subclass
+// markers; the binary form is the same drawing as a file of that release writes it. For the
+// benchmark and the tests.
 #include "bench/dtm_generator.h"
 
 #include <bit>
@@ -36,7 +38,7 @@ double Height(long i, long j) {
 class Writer {
  public:
   Writer(const char* path, const DtmForm& form)
-      : file_(std::fopen(path, "wb")), form_(form), end_(form.Lf ? "\n" : "\r\n") {
+      : file_(std::fopen(path, "wb")), form_(form), end_(form.Lf || form.R2000 ? "\n" : "\r\n") {
     if (file_ == nullptr) return;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     if (form_.Binary) Bytes(BinaryDxfSentinel);
@@ -65,10 +67,11 @@ class Writer {
     Line(text);
     Line(value);
   }
-  // A real with four decimals: the binary form holds the double those digits read as.
+  // A real in the form's digits: the binary form holds the double those digits read as.
   void Real(int code, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
+    static constexpr const char* Formats[] = {"%.4f", "%.17g", "%#.16g"};
+    char text[40];
+    std::snprintf(text, sizeof text, Formats[static_cast<int>(form_.Reals)], value);
     if (!form_.Binary) {
       Group(code, text);
       return;
@@ -84,7 +87,7 @@ class Writer {
       return;
     }
     char text[16];
-    std::snprintf(text, sizeof text, form_.ColourColumn ? "%6d" : "%d", value);
+    std::snprintf(text, sizeof text, form_.ColourColumn || form_.R2000 ? "%6d" : "%d", value);
     Group(code, text);
   }
 
@@ -94,8 +97,15 @@ class Writer {
     std::fputs(end_, file_);
   }
   void Bytes(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), file_); }
-  // Every code of the drawing is below 255: one byte each.
-  void Code(int code) { std::fputc(code, file_); }
+  // Release 2000 writes 16 bits for every code; release 12 one byte, and every code of its
+  // drawing is below 255.
+  void Code(int code) {
+    if (form_.R2000) {
+      Little(static_cast<std::uint16_t>(code), 2);
+    } else {
+      std::fputc(code, file_);
+    }
+  }
   void Little(std::uint64_t value, int count) {
     for (int k = 0; k < count; ++k) std::fputc(static_cast<int>((value >> (8 * k)) & 0xFF), file_);
   }
@@ -118,8 +128,17 @@ bool WriteTerrainDxf(const std::string& path, long faces, const DtmForm& form) {
   if (!out.IsOpen()) return false;
   out.Group(0, "SECTION");
   out.Group(2, "HEADER");
+  // Release 2000 numbers every entity: the faces take the handles from FirstHandle on, and the
+  // seed is the next free one. Each face belongs to the model space's block record.
+  constexpr long FirstHandle = 0x100;
+  char handle[24];
   out.Group(9, "$ACADVER");
-  out.Group(1, "AC1009");
+  out.Group(1, form.R2000 ? "AC1015" : "AC1009");
+  if (form.R2000) {
+    std::snprintf(handle, sizeof handle, "%lX", FirstHandle + faces);
+    out.Group(9, "$HANDSEED");
+    out.Group(5, handle);
+  }
   out.Group(9, "$INSBASE");
   out.Real(10, 0.0);
   out.Real(20, 0.0);
@@ -145,8 +164,15 @@ bool WriteTerrainDxf(const std::string& path, long faces, const DtmForm& form) {
     Corner quad[4] = {{xa, ya, za}, {xb, ya, zb}, {xb, yb, zc}, {xa, yb, zd}};
     auto face = [&](const Corner& p1, const Corner& p2, const Corner& p3, const Corner& p4) {
       out.Group(0, "3DFACE");
+      if (form.R2000) {
+        std::snprintf(handle, sizeof handle, "%lX", FirstHandle + written);
+        out.Group(5, handle);
+        out.Group(330, "1F");
+        out.Group(100, "AcDbEntity");
+      }
       out.Group(8, LayerNames[(written / 97 + written % 5) % Layers]);
       if (written % 11 != 0) out.Colour(62, static_cast<int>(1 + written % 7));
+      if (form.R2000) out.Group(100, "AcDbFace");
       const Corner* corners[4] = {&p1, &p2, &p3, &p4};
       for (int k = 0; k < 4; ++k) {
         out.Real(10 + k, corners[k]->x);

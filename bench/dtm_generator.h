@@ -5,11 +5,27 @@
 
 namespace dunexa::bench {
 
+// How the coordinates are written in text: the binary form holds the doubles those digits read
+// as.
+enum class DtmReals {
+  FourDecimals,     // "%.4f": 512345.1234
+  SeventeenDigits,  // "%.17g", as most writers put doubles: 512345.12340000001
+  SixteenDigits,    // "%#.16g": sixteen significant digits, trailing zeros kept, so a fixed
+                    // number of decimals on each axis of this terrain: 512345.1234000000
+};
+
 // The form of the file: the same drawing in each.
 struct DtmForm {
   bool Lf = false;            // text lines end in LF instead of CR LF
   bool ColourColumn = false;  // colour values right-aligned in six columns ("     3")
-  bool Binary = false;        // binary DXF (one-byte codes, typed values); no lines at all
+  bool Binary = false;        // binary DXF (typed values); no lines at all
+  // The layout of release 2000 as current writers put it: $ACADVER AC1015 and $HANDSEED, and
+  // in each face a handle (5), its owner (330) and the subclass markers (100 AcDbEntity before
+  // the layer, 100 AcDbFace before the corners); text with LF lines and colours in six columns
+  // whatever Lf and ColourColumn say, binary with 16-bit codes. Otherwise the lean layout of
+  // release 12, binary with one-byte codes.
+  bool R2000 = false;
+  DtmReals Reals = DtmReals::FourDecimals;
 };
 
 // Writes `faces` 3DFACEs of a gently hilly terrain to `path` in `form`. The same arguments

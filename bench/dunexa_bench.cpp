@@ -2,8 +2,8 @@
 // DXF headless (the passes with their datum corrections, then the report) through the same code
 // as the program, next to a plain line count of the same file measured in the same process.
 //
-//   dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column]
-//   dunexa-bench --make-dtm FACES PATH --binary
+//   dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column] [--r2000] [--g17 | --fixed16]
+//   dunexa-bench --make-dtm FACES PATH --binary [--r2000] [--g17 | --fixed16]
 //   dunexa-bench PATH [DATUM]
 //   dunexa-bench --once PATH [DATUM]   (the job alone, once: to time the whole process)
 #include <fcntl.h>
@@ -173,19 +173,24 @@ int RunMainJob(const char* path, double datum) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column]\n"
-               "       dunexa-bench --make-dtm FACES PATH --binary\n"
+               "usage: dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column] [--r2000]\n"
+               "                    [--g17 | --fixed16]\n"
+               "       dunexa-bench --make-dtm FACES PATH --binary [--r2000] [--g17 | --fixed16]\n"
                "       dunexa-bench PATH [DATUM]\n"
                "       dunexa-bench --once PATH [DATUM]\n");
   return 2;
 }
 
 // FACES and PATH in that order, with the options of the form before, between or after them.
-// A binary file has no lines: --binary takes neither --lf nor --colour-column.
+// A binary file has no lines: --binary takes neither --lf nor --colour-column. --r2000 writes
+// the layout of release 2000 (LF lines and colours in six columns in text, 16-bit codes in
+// binary); --g17 writes every coordinate at 17 significant digits, --fixed16 at 16 with their
+// trailing zeros.
 int MakeDtm(int argc, char** argv) {
   dunexa::bench::DtmForm form;
   const char* words[2] = {nullptr, nullptr};
   int count = 0;
+  int digit_forms = 0;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lf") == 0) {
       form.Lf = true;
@@ -193,13 +198,23 @@ int MakeDtm(int argc, char** argv) {
       form.ColourColumn = true;
     } else if (std::strcmp(argv[i], "--binary") == 0) {
       form.Binary = true;
+    } else if (std::strcmp(argv[i], "--r2000") == 0) {
+      form.R2000 = true;
+    } else if (std::strcmp(argv[i], "--g17") == 0) {
+      form.Reals = dunexa::bench::DtmReals::SeventeenDigits;
+      ++digit_forms;
+    } else if (std::strcmp(argv[i], "--fixed16") == 0) {
+      form.Reals = dunexa::bench::DtmReals::SixteenDigits;
+      ++digit_forms;
     } else if (count == 2) {
       return Usage();
     } else {
       words[count++] = argv[i];
     }
   }
-  if (count != 2 || (form.Binary && (form.Lf || form.ColourColumn))) return Usage();
+  if (count != 2 || digit_forms > 1 || (form.Binary && (form.Lf || form.ColourColumn))) {
+    return Usage();
+  }
   char* rest = nullptr;
   const long faces = std::strtol(words[0], &rest, 10);
   if (rest == words[0] || *rest != '\0' || faces < 0) return Usage();

@@ -1,11 +1,12 @@
 // The DXF reader's bytes: owns the block read from the text file and the padding around it, and
-// makes every in-place read of the reader (line ends, a code line with its value line, short
-// numbers, fixed-size binary values), copying only what crosses a block boundary.
+// makes every in-place read of the reader (line ends, a code line with its value line, fixed-size
+// binary values), copying only what crosses a block boundary.
 // A line ends at CR, CR LF or LF; the physical end, and in a text file a Ctrl-Z byte (26), is the
 // end of the file.
 // A pass that reaches the physical end having read fewer bytes than the file held when it was
 // opened has read a file cut while it was read: a RunError with error number 100.
-// Not doing: group codes, values or entities (the pair readers and the scanner above do that).
+// Not doing: group codes, values or entities (the pair readers and the scanner above do that), nor
+// numbers (in_place_reals.h reads them where the runs handed out lie).
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-
-#include "platform/number_conversion.h"
 
 namespace dunexa {
 
@@ -37,7 +36,9 @@ class BlockWatcher {
 };
 
 // A run of bytes handed out by the byte source: in place in its block, or copied into its own
-// line buffer. Valid until the next call on the byte source.
+// line buffer. Valid until the next call on the byte source. At least ByteSource::ReadableBefore
+// bytes before its start are readable, whatever they hold, so that a number's bytes can be
+// loaded whole from before the end of the number, wherever in the run it ends.
 struct ByteRun {
   const char* Text = nullptr;
   std::size_t Length = 0;
@@ -62,6 +63,8 @@ class ByteSource {
   static constexpr std::ptrdiff_t ShortPairSpan = 36;
   // Take and StartsWith handle at most this many bytes.
   static constexpr std::size_t MaxTake = 48;
+  // Every run handed out has at least this many readable bytes before its start.
+  static constexpr std::ptrdiff_t ReadableBefore = 32;
 
   // The block size is the size of every read; tests use tiny ones.
   explicit ByteSource(std::size_t block_size = DefaultBlockSize);
@@ -265,10 +268,10 @@ class ByteSource {
 #endif
 
  private:
-  // The buffer: 16 readable bytes before everything, room before the block for the bytes a Take
-  // gathers across blocks, the block, and after its valid bytes an LF that ends every search
+  // The buffer: ReadableBefore bytes before everything, room before the block for the bytes a
+  // Take gathers across blocks, the block, and after its valid bytes an LF that ends every search
   // and the padding that keeps the wide loads inside the buffer.
-  static constexpr std::size_t FrontPadding = 16;
+  static constexpr std::size_t FrontPadding = ReadableBefore;
   static constexpr std::size_t Carry = MaxTake;
   static constexpr std::size_t Padding = 64;
   char* Block() const { return buffer_.get() + FrontPadding + Carry; }
@@ -297,7 +300,7 @@ class ByteSource {
 
   std::size_t block_size_;
   std::unique_ptr<char[]> buffer_;
-  std::unique_ptr<char[]> copy_;  // 16 readable bytes, then the copied line or string
+  std::unique_ptr<char[]> copy_;  // FrontPadding bytes, then the copied line or string
   TextFile* file_ = nullptr;
   BlockWatcher* watcher_ = nullptr;
   bool end_seen_ = true;  // the physical end or a Ctrl-Z has been reached by a read
@@ -307,100 +310,5 @@ class ByteSource {
   char* pos_ = nullptr;  // the next byte
   char* end_ = nullptr;  // the end of the valid bytes (a Ctrl-Z cuts it short)
 };
-
-// The short form of a real that fills a line, read in place: [begin, end) is an optional sign,
-// then at most fifteen bytes of digits with optionally one point among or around them, at least
-// one digit in all. Gives false for any other text (an exponent, more digits, a blank, a stray
-// byte): the caller then takes the general way. On success `value` holds exactly what ParseReal
-// gives for the same text. The 16 bytes before `end` must be readable, as they are for every
-// run a ByteSource hands out; what they hold before `begin` does not matter.
-inline bool ParseShortRealPlain(const char* begin, const char* end, double& value) {
-  const bool negative = begin < end && *begin == '-';
-  begin += begin < end && (*begin == '-' || *begin == '+');
-  if (end - begin <= 0 || end - begin > 15) return false;
-  std::uint64_t mantissa = 0;
-  int decimals = 0;
-  int digits = 0;
-  bool point = false;
-  for (const char* q = begin; q < end; ++q) {
-    const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
-    if (digit < 10) {
-      mantissa = mantissa * 10 + digit;
-      ++digits;
-      decimals += point;
-    } else if (*q == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0) return false;
-  // At most fifteen digits make a mantissa below 2^53.
-  const double magnitude = ExactDecimal(mantissa, decimals);
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-#ifdef __SSE2__
-namespace short_real {
-// Byte masks by sliding window: the 16 bytes loaded at MaskWindow + n have their last n bytes
-// set, those at MaskWindow + 16 - n all but their first n.
-alignas(16) inline constexpr unsigned char MaskWindow[32] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-}  // namespace short_real
-
-// ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers.
-inline bool ParseShortRealWide(const char* begin, const char* end, double& value) {
-  const bool negative = begin < end && *begin == '-';
-  begin += begin < end && (*begin == '-' || *begin == '+');
-  const std::ptrdiff_t length = end - begin;
-  if (length <= 0 || length > 15) return false;
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const unsigned digit_mask = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
-  const unsigned point_mask =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-  const unsigned ours = (0xFFFF0000u >> length) & 0xFFFFu;
-  const unsigned points = point_mask & ours;
-  // Only digits and points, at most one point, at least one digit.
-  if ((ours & ~(digit_mask | point_mask)) != 0 || (points & (points - 1)) != 0 ||
-      (digit_mask & ours) == 0) {
-    return false;
-  }
-  // The digits before the point move one place on to close its gap; the bytes before the number
-  // are cleared.
-  const int point = points != 0 ? __builtin_ctz(points) : -1;
-  const int decimals = points != 0 ? 15 - point : 0;
-  const __m128i digits = _mm_and_si128(
-      offset, _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + length)));
-  const __m128i stay =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(short_real::MaskWindow + 15 - point));
-  const __m128i packed =
-      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
-  // Sixteen digits to one integer: pairs, groups of four, groups of eight, then the two halves.
-  const __m128i pairs = _mm_add_epi16(
-      _mm_mullo_epi16(_mm_and_si128(packed, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
-      _mm_srli_epi16(packed, 8));
-  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
-  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
-  // The halves as doubles: with at most fifteen digits the high half is below 10^7, so the
-  // product and the sum are exact and give the mantissa itself.
-  const __m128d halves = _mm_cvtepi32_pd(eights);
-  const double mantissa =
-      _mm_cvtsd_f64(halves) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
-  const double magnitude = mantissa / ExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-#endif
-
-inline bool ParseShortReal(const char* begin, const char* end, double& value) {
-#ifdef __SSE2__
-  return ParseShortRealWide(begin, end, value);
-#endif
-  return ParseShortRealPlain(begin, end, value);
-}
 
 }  // namespace dunexa

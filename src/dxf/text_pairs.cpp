@@ -79,10 +79,14 @@ TextPairs::ValueLine TextPairs::ReadValueLine(ByteSource& bytes, bool number) {
 
 ValueRead TextPairs::ParseRealValue(ByteRun line, double& value) {
   std::string_view run;
-  if (!FindNumberRun(line, RealRunLimit, run) || !ParseReal(run, /*allow_exponent=*/true, value)) {
-    return ValueRead::Malformed;
+  if (!FindNumberRun(line, RealRunLimit, run)) return ValueRead::Malformed;
+  // A plain number with blanks around it is read in place as well.
+  const char* const end = run.data() + run.size();
+  if (run.size() != line.Length &&
+      (ParseShortReal(run.data(), end, value) || ParseLongReal(run.data(), end, value))) {
+    return ValueRead::Value;
   }
-  return ValueRead::Value;
+  return ParseReal(run, /*allow_exponent=*/true, value) ? ValueRead::Value : ValueRead::Malformed;
 }
 
 ValueRead TextPairs::ParseIntegerValue(ByteRun line, std::int32_t& value) {

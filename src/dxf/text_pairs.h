@@ -11,6 +11,7 @@
 
 #include "dxf/byte_source.h"
 #include "dxf/group_pairs.h"
+#include "dxf/in_place_reals.h"
 
 namespace dunexa {
 
@@ -112,11 +113,15 @@ class TextPairs {
     return TakeValue(text) ? ValueRead::Value : ValueRead::Missing;
   }
 
+  static_assert(ByteSource::ReadableBefore >= ShortRealWindow &&
+                    ByteSource::ReadableBefore >= LongRealWindow,
+                "the reals are loaded whole from before their end");
   [[gnu::always_inline]] ValueRead ReadReal(double& value) {
     ByteRun line;
     if (!TakeValue(line, /*number=*/true)) return ValueRead::Missing;
-    // Nearly every coordinate is a short plain number alone on its line.
+    // Nearly every coordinate is a plain number alone on its line: short, or at full precision.
     if (ParseShortReal(line.Text, line.Text + line.Length, value)) return ValueRead::Value;
+    if (ParseLongReal(line.Text, line.Text + line.Length, value)) return ValueRead::Value;
     return ParseRealValue(line, value);
   }
 

@@ -2,7 +2,9 @@
 #include "platform/number_conversion.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -11,6 +13,37 @@ namespace dunexa {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The correctly rounded double of a number whose form the grammar has passed and the
+// conversion reads as it stands. False when it is too large for a double; a value too small for
+// one is a zero of its sign.
+bool ConvertChecked(std::string_view number, double& value) {
+  double result = 0.0;
+  const char* const last = number.data() + number.size();
+  const auto [end, ec] = fast_float::from_chars(number.data(), last, result);
+  if (ec != std::errc() || end != last || std::isinf(result)) return false;
+  value = result;
+  return true;
+}
+
+// The same for a mantissa whose exponent was written in hexadecimal: the number is written out
+// again with the exponent in decimal, on the stack for any run the reader hands over.
+[[gnu::noinline]] bool ConvertWithDecimalExponent(std::string_view mantissa, std::int32_t exponent,
+                                                  double& value) {
+  constexpr std::size_t ExponentRoom = 16;  // "e" and a 32-bit integer
+  char small[128];
+  std::string large;
+  char* number = small;
+  if (mantissa.size() + ExponentRoom > sizeof small) {
+    large.resize(mantissa.size() + ExponentRoom);
+    number = large.data();
+  }
+  std::memcpy(number, mantissa.data(), mantissa.size());
+  char* const e = number + mantissa.size();
+  *e = 'e';
+  const char* const end = std::to_chars(e + 1, e + ExponentRoom, exponent).ptr;
+  return ConvertChecked(std::string_view(number, static_cast<std::size_t>(end - number)), value);
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -58,27 +91,30 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value) {
   const std::size_t n = text.size();
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t mantissa_begin = i;
 
   const std::size_t int_begin = i;
   while (i < n && IsDigit(text[i])) ++i;
-  const std::size_t int_end = i;
+  const bool int_digits = i > int_begin;
   bool point = false;
-  std::size_t frac_begin = i, frac_end = i;
+  bool frac_digits = false;
   if (i < n && text[i] == '.') {
     point = true;
-    frac_begin = ++i;
+    const std::size_t frac_begin = ++i;
     while (i < n && IsDigit(text[i])) ++i;
-    frac_end = i;
+    frac_digits = i > frac_begin;
   }
-  const bool has_digits = int_end > int_begin || frac_end > frac_begin;
+  const bool has_digits = int_digits || frac_digits;
   if (!has_digits && !point) return false;
 
+  const std::size_t mantissa_end = i;
   std::int32_t exponent = 0;
-  bool has_exponent = false;
+  bool decimal_exponent = true;
   if (i < n && allow_exponent && (text[i] == 'E' || text[i] == 'e')) {
-    if (!ParseInteger(text.substr(i + 1), exponent)) return false;
+    const std::string_view digits = text.substr(i + 1);
+    if (!ParseInteger(digits, exponent)) return false;
     if (exponent <= -4999 || exponent >= 4999) return false;
-    has_exponent = true;
+    decimal_exponent = digits.find('$') == std::string_view::npos;
     i = n;
   }
   if (i != n) return false;
@@ -88,67 +124,12 @@ bool ParseReal(std::string_view text, bool allow_exponent, double& value) {
     return true;
   }
 
-  // Fast and exact: a mantissa below 2^53 divided by an exact power of ten is the correctly
-  // rounded value, the same one the general conversion below gives.
-  const std::size_t int_digits = int_end - int_begin;
-  const std::size_t frac_digits = frac_end - frac_begin;
-  if (!has_exponent && int_digits + frac_digits <= 19 && frac_digits <= MaxExactDecimals) {
-    std::uint64_t mantissa = 0;
-    for (std::size_t k = int_begin; k < int_end; ++k) mantissa = mantissa * 10 + (text[k] - '0');
-    for (std::size_t k = frac_begin; k < frac_end; ++k) mantissa = mantissa * 10 + (text[k] - '0');
-    if (mantissa <= MaxExactMantissa) {
-      const double magnitude = ExactDecimal(mantissa, static_cast<int>(frac_digits));
-      value = negative ? -magnitude : magnitude;
-      return true;
-    }
-  }
-
-  // General case: rebuild the number in the form the standard conversion reads, with the
-  // exponent in decimal.
-  std::string long_buffer;
-  char small_buffer[128];
-  char* buffer = small_buffer;
-  std::size_t capacity = sizeof small_buffer;
-  if (n + 24 > capacity) {
-    long_buffer.resize(n + 24);
-    buffer = long_buffer.data();
-    capacity = long_buffer.size();
-  }
-  std::size_t len = 0;
-  if (negative) buffer[len++] = '-';
-  if (int_digits == 0) buffer[len++] = '0';
-  for (std::size_t k = int_begin; k < int_end; ++k) buffer[len++] = text[k];
-  if (frac_digits > 0) {
-    buffer[len++] = '.';
-    for (std::size_t k = frac_begin; k < frac_end; ++k) buffer[len++] = text[k];
-  }
-  if (has_exponent) {
-    buffer[len++] = 'e';
-    auto [end, ec] = std::to_chars(buffer + len, buffer + capacity, exponent);
-    if (ec != std::errc()) return false;
-    len = static_cast<std::size_t>(end - buffer);
-  }
-  double result = 0.0;
-  auto [ptr, ec] = std::from_chars(buffer, buffer + len, result);
-  if (ec == std::errc::result_out_of_range) {
-    // Overflow or underflow: the decimal magnitude of the leading digit tells which.
-    long magnitude = exponent;
-    std::size_t k = int_begin;
-    while (k < int_end && text[k] == '0') ++k;
-    if (k < int_end) {
-      magnitude += static_cast<long>(int_end - k);
-    } else {
-      std::size_t z = frac_begin;
-      while (z < frac_end && text[z] == '0') ++z;
-      magnitude -= static_cast<long>(z - frac_begin);
-    }
-    if (magnitude > 0) return false;
-    value = negative ? -0.0 : 0.0;
-    return true;
-  }
-  if (ec != std::errc() || ptr != buffer + len) return false;
-  value = result;
-  return true;
+  // The text now holds a number of a form the conversion reads as it stands, but for a leading
+  // "+", which it does not take, and an exponent in hexadecimal, which is written out in decimal.
+  const std::string_view number = text.substr(mantissa_begin - negative);
+  if (decimal_exponent) return ConvertChecked(number, value);
+  return ConvertWithDecimalExponent(number.substr(0, mantissa_end - mantissa_begin + negative),
+                                    exponent, value);
 }
 
 std::string FormatFixed(double value, int width, int decimals) {

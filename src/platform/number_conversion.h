@@ -1,7 +1,9 @@
 // The conversions between numbers and decimal text: the system's own grammar for integers and
-// reals (checked on the bytes, never left to whatever a C library accepts), and fixed-width
-// number fields.
+// reals (checked on the bytes, never left to whatever a C library accepts), the correctly rounded
+// double of any decimal that grammar passes, and fixed-width number fields.
 #pragma once
+
+#include <fast_float/fast_float.h>
 
 #include <cstdint>
 #include <string>
@@ -18,20 +20,34 @@ bool ParseInteger(std::string_view text, std::int32_t& value);
 // may be empty but not both without the point (a point alone is 0); with `allow_exponent`,
 // then optionally "E" or "e" and an integer exponent below 4999 in magnitude. A comma is not a
 // decimal separator. A value too large for a double does not convert; one too small is zero.
+// Any other value is the correctly rounded double of all its digits, however many there are:
+// the one std::from_chars gives.
 bool ParseReal(std::string_view text, bool allow_exponent, double& value);
 
 // Powers of ten that a double holds exactly.
 inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-inline constexpr int MaxExactDecimals = 22;
-inline constexpr std::uint64_t MaxExactMantissa = std::uint64_t{1} << 53;
 
 // The value of `mantissa` / 10^`decimals` for a mantissa of at most 2^53 and at most 22
 // decimals: both are exact doubles, so their quotient is the correctly rounded value, the one
 // the general conversion gives for the same digits.
 inline double ExactDecimal(std::uint64_t mantissa, int decimals) {
   return static_cast<double>(mantissa) / ExactPowersOfTen[decimals];
+}
+
+inline constexpr int MaxRoundedDecimals = 27;
+
+// The correctly rounded value of `mantissa` / 10^`decimals` for any 64-bit mantissa and at most
+// MaxRoundedDecimals decimals, the same the general conversion gives for the same digits: the
+// mantissa times a 128-bit power of five, which for so few decimals always decides the rounding
+// (halfway cases to even), so no slower way is ever needed.
+inline double RoundedDecimal(std::uint64_t mantissa, int decimals) {
+  const fast_float::adjusted_mantissa rounded =
+      fast_float::compute_float<fast_float::binary_format<double>>(-decimals, mantissa);
+  double value;
+  fast_float::to_float(false, rounded, value);
+  return value;
 }
 
 // A real W:D field: fixed-point with `decimals` decimals, right-aligned in `width` characters

@@ -3,8 +3,10 @@
 // tally and every byte of the report must be the same at any block size.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "bench/dtm_generator.h"
@@ -77,25 +79,50 @@ void ExpectSameAtEveryBlockSize(const std::string& base, double datum, int expec
 }
 
 // The generated terrain in each of its forms: CR LF lines, LF lines, colours right-aligned in six
-// columns, and binary.
-const struct {
+// columns, and binary; the layout of release 2000; coordinates at full precision. Each with the
+// report kept for its digits: the full-precision ones read as other figures than four decimals.
+constexpr auto Full = bench::DtmReals::SeventeenDigits;
+constexpr auto Sixteen = bench::DtmReals::SixteenDigits;
+struct TerrainForm {
   const char* name;
   bench::DtmForm form;
-} Forms[] = {{"CR LF lines", {}},
-             {"LF lines", {.Lf = true}},
-             {"colours in six columns", {.ColourColumn = true}},
-             {"binary", {.Binary = true}}};
+  const char* report;
+};
+const TerrainForm Forms[] = {
+    {"CR LF lines", {}, "dtm_2000.rep"},
+    {"LF lines", {.Lf = true}, "dtm_2000.rep"},
+    {"colours in six columns", {.ColourColumn = true}, "dtm_2000.rep"},
+    {"binary", {.Binary = true}, "dtm_2000.rep"},
+    {"release 2000", {.R2000 = true}, "dtm_2000.rep"},
+    {"release 2000, binary", {.Binary = true, .R2000 = true}, "dtm_2000.rep"},
+    {"17 digits", {.Reals = Full}, "dtm_2000_full.rep"},
+    {"release 2000, 17 digits", {.R2000 = true, .Reals = Full}, "dtm_2000_full.rep"},
+    {"release 2000, 16 digits", {.R2000 = true, .Reals = Sixteen}, "dtm_2000_full.rep"},
+    {"release 2000, binary, 17 digits", {.Binary = true, .R2000 = true, .Reals = Full},
+     "dtm_2000_full.rep"},
+};
 
-TEST(BlockSizes, AGeneratedTerrainGivesTheSameReportAtEveryBlockSize) {
+void PrintTo(const TerrainForm& form, std::ostream* out) { *out << form.name; }
+
+// One test for each form, so that the forms run side by side.
+class GeneratedTerrain : public testing::TestWithParam<TerrainForm> {};
+
+TEST_P(GeneratedTerrain, GivesTheSameReportAtEveryBlockSize) {
   test::ScratchDir dir;
-  for (const auto& f : Forms) {
-    SCOPED_TRACE(f.name);
-    ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, f.form));
-    // Datum 0 lies below the terrain: one pass. Datum 300 lies above it: a correction.
-    ExpectSameAtEveryBlockSize("dtm", 0.0, 1);
-    ExpectSameAtEveryBlockSize("dtm", 300.0, 2);
-  }
+  ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, GetParam().form));
+  // Datum 0 lies below the terrain: one pass. Datum 300 lies above it: a correction.
+  ExpectSameAtEveryBlockSize("dtm", 0.0, 1);
+  ExpectSameAtEveryBlockSize("dtm", 300.0, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, GeneratedTerrain, testing::ValuesIn(Forms),
+                         [](const testing::TestParamInfo<TerrainForm>& form) {
+                           std::string name;
+                           for (const char* p = form.param.name; *p != '\0'; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
 
 TEST(BlockSizes, TheFixturesGiveTheSameReportAtEveryBlockSize) {
   test::ScratchDir dir;
@@ -114,7 +141,8 @@ TEST(BlockSizes, TheFixturesGiveTheSameReportAtEveryBlockSize) {
 
 // The generated terrain's figures stay what the reader gave before it read in place, in every
 // form: the report of a fixed terrain is kept beside the tests, its input-name field filled as
-// the program fills it.
+// the program fills it. The full-precision report was worked out by the independent reader of
+// the reader fixtures' tools at the corrected datum.
 TEST(BlockSizes, TheGeneratedTerrainsReportIsTheOneKeptInTheTests) {
   test::ScratchDir dir;
   static Result result;
@@ -122,7 +150,7 @@ TEST(BlockSizes, TheGeneratedTerrainsReportIsTheOneKeptInTheTests) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, f.form));
     RunJob("dtm", 300.0, TextFile::DefaultBlockSize, result);
-    EXPECT_EQ(result.report, test::ReadFile(test::Fixture("dtm_2000.rep")));
+    EXPECT_EQ(result.report, test::ReadFile(test::Fixture(f.report)));
   }
 }
 

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/number_conversion.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
@@ -261,112 +259,6 @@ TEST(ByteSourceSearch, TakeTwoLinesAgreesWithThePlainTakeOrMovesNothing) {
     }
   }
   EXPECT_GT(window_takes, 1000) << "the window must take most short pairs";
-}
-
-// A parse of the token placed at `offset` after bytes of digits, points and signs, so that the
-// sixteen bytes the wide reader loads before the token's end hold text that is not the number's.
-struct ShortParse {
-  bool taken = false;
-  double value = 0.0;
-  bool operator==(const ShortParse& other) const {
-    return taken == other.taken && std::memcmp(&value, &other.value, sizeof value) == 0;
-  }
-};
-
-using ShortParser = bool (*)(const char*, const char*, double&);
-
-ShortParse ParseAt(ShortParser parse, const std::string& token, std::size_t offset) {
-  char buffer[96];
-  for (std::size_t i = 0; i < sizeof buffer; ++i) buffer[i] = "71.-"[i % 4];
-  char* const begin = buffer + 32 + offset;
-  std::memcpy(begin, token.data(), token.size());
-  begin[token.size()] = '\r';
-  ShortParse parsed;
-  parsed.taken = parse(begin, begin + token.size(), parsed.value);
-  return parsed;
-}
-
-// The wide and the plain short readers give the same outcome, and what they take is what the
-// general grammar gives, bit for bit.
-void ExpectShortReadersAgree(const std::string& token, std::size_t offset) {
-  const ShortParse plain = ParseAt(ParseShortRealPlain, token, offset);
-#ifdef __SSE2__
-  ASSERT_EQ(ParseAt(ParseShortRealWide, token, offset), plain)
-      << '"' << token << "\" at offset " << offset;
-#endif
-  ASSERT_EQ(ParseAt(ParseShortReal, token, offset), plain) << '"' << token << '"';
-  if (!plain.taken) return;
-  ShortParse general;
-  general.taken = ParseReal(token, true, general.value);
-  ASSERT_EQ(general, plain) << '"' << token << "\": the general grammar gives " << general.value
-                            << ", the short reader " << plain.value;
-}
-
-TEST(ShortReal, TakesOnlyShortPlainNumbersAndAgreesWithTheGeneralGrammar) {
-  const struct {
-    const char* token;
-    bool taken;
-  } cases[] = {
-      {"512345.1234", true},
-      {"4123456.5678", true},
-      {"-250.0000", true},
-      {"+7.5", true},
-      {"0", true},
-      {"-0", true},
-      {"-0.000", true},
-      {".5", true},
-      {"-.5", true},
-      {"5.", true},
-      {"123456789012345", true},
-      {"1234567890123.5", true},
-      {"-123456789012345", true},
-      {"12345678901234.5", false},
-      {"1234567890123456", false},
-      {"1234567.12345678", false},
-      {".", false},
-      {"-", false},
-      {"+", false},
-      {"", false},
-      {"1.2.3", false},
-      {"1e5", false},
-      {"1E-3", false},
-      {"512345,25", false},
-      {"1O.0", false},
-      {"--1", false},
-      {"+-1", false},
-      {"$10", false},
-      {"1.5 ", false},
-      {" 1.5", false},
-      {"1\t5", false},
-      {"12a", false},
-      {"1/2", false},
-      {"1:2", false},
-      {"1\xb0", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ParseAt(ParseShortRealPlain, c.token, 5).taken, c.taken) << '"' << c.token << '"';
-    for (std::size_t offset = 0; offset < 16; ++offset) ExpectShortReadersAgree(c.token, offset);
-  }
-
-  // Random plain numbers of every shape the short readers take and a little beyond, and near
-  // misses: one byte of them replaced by a byte next to a digit or one of the number's own.
-  std::mt19937_64 random(11);
-  static constexpr char strays[] = "eE,+-. \t/:$x\xb0\xb9";
-  for (int i = 0; i < 100000; ++i) {
-    std::string token;
-    const auto sign = random() % 3;
-    if (sign == 1) token += '-';
-    if (sign == 2) token += '+';
-    const int whole = static_cast<int>(random() % 12);
-    const int decimals = static_cast<int>(random() % 10);
-    for (int d = 0; d < whole; ++d) token += static_cast<char>('0' + random() % 10);
-    if (decimals > 0 || random() % 4 == 0) token += '.';
-    for (int d = 0; d < decimals; ++d) token += static_cast<char>('0' + random() % 10);
-    if (!token.empty() && random() % 4 == 0) {
-      token[random() % token.size()] = strays[random() % (sizeof strays - 1)];
-    }
-    ExpectShortReadersAgree(token, random() % 16);
-  }
 }
 
 // Binary reading against a plain model of the file: a position in a string.

@@ -1,12 +1,18 @@
 // Which lines the text pair reader takes as group codes, and the short form it tries first held
-// to the general rule.
+// to the general rule; reals of every form read as std::from_chars reads them, at every block
+// size.
 #include "dxf/text_pairs.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+
+#include "platform/text_file.h"
+#include "support/test_support.h"
 
 namespace dunexa {
 namespace {
@@ -88,6 +94,60 @@ TEST(GroupCodeLine, TheShortFormAgreesWithTheGeneralRule) {
   EXPECT_TRUE(ReadsAsShortGroupCode("  10", code));
   EXPECT_EQ(code, 1);
   EXPECT_FALSE(ReadsAsShortGroupCode(" 8\r", code));
+}
+
+// Each value line holds one real in a form of its own: short, at full precision, or one only the
+// general way takes (an exponent, blanks around it, more digits than any fast way holds). Each
+// is read where it lies in the block or copied across blocks, and must be the double
+// std::from_chars gives for its digits, bit for bit.
+TEST(TextPairReals, EveryFormIsTheDoubleOfItsDigitsAtEveryBlockSize) {
+  const struct {
+    const char* line;
+    const char* digits;
+  } values[] = {
+      {"512345.1234", "512345.1234"},
+      {"-250.0000", "-250.0000"},
+      {"512345.12339999998", "512345.12339999998"},
+      {"4123456.5677999998", "4123456.5677999998"},
+      {"-251.12345678901234", "-251.12345678901234"},
+      {"4123456.567800000", "4123456.567800000"},
+      {"0.00012345678901234567", "0.00012345678901234567"},
+      {"1.5E+3", "1.5E+3"},
+      {"2.5e-7", "2.5e-7"},
+      {"  4123456.5677999998  rest of the line", "4123456.5677999998"},
+      {"\t-7.25", "-7.25"},
+      {"12345678901234567890123.5", "12345678901234567890123.5"},
+      {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+      {"9007199254740993", "9007199254740993"},
+  };
+  for (const char* end : {"\r\n", "\n"}) {
+    std::string text;
+    for (const auto& v : values) text += std::string(" 10") + end + v.line + end;
+    text += std::string("  0") + end + "EOF" + end;
+    test::ScratchDir dir;
+    test::WriteFile("reals.dxf", text);
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                              std::size_t{29}, ByteSource::DefaultBlockSize}) {
+      SCOPED_TRACE(testing::Message() << "block " << block << (end[0] == '\r' ? ", CR LF" : ", LF"));
+      TextFile file;
+      file.OpenRead("reals.dxf");
+      ByteSource bytes(block);
+      bytes.Start(file);
+      bytes.EndAtCtrlZ();
+      TextPairs pairs(bytes);
+      for (const auto& v : values) {
+        std::int16_t code = 0;
+        ASSERT_EQ(pairs.ReadCode(code), CodeRead::Code);
+        ASSERT_EQ(code, 10);
+        double value = 0;
+        ASSERT_EQ(pairs.ReadReal(value), ValueRead::Value) << v.line;
+        double wanted = 0;
+        std::from_chars(v.digits, v.digits + std::strlen(v.digits), wanted);
+        EXPECT_EQ(std::memcmp(&value, &wanted, sizeof value), 0)
+            << v.line << ": " << value << " wanted " << wanted;
+      }
+    }
+  }
 }
 
 }  // namespace

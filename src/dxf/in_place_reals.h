@@ -1,0 +1,239 @@
+// The plain reals that fill a value line, read in place where the byte source hands them out:
+// short ones of at most fifteen bytes, and long ones of up to nineteen significant digits as
+// current writers put full-precision doubles. Each wide reader has its plain reference beside
+// it, and both give exactly what ParseReal gives for the same text.
+// Not doing: exponents, blanks, or any other form (the general grammar takes those), and never a
+// value of its own rounding: every path ends in an exact or correctly rounded conversion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/number_conversion.h"
+
+namespace dunexa {
+
+// The bytes before a real's end that a wide reader loads: they must be readable, whatever they
+// hold before the number itself, as they are for every run a ByteSource hands out.
+inline constexpr std::ptrdiff_t ShortRealWindow = 16;
+inline constexpr std::ptrdiff_t LongRealWindow = 32;
+
+namespace in_place_real {
+// An optional sign passed over: true for a minus.
+inline bool TakeSign(const char*& begin, const char* end) {
+  const bool negative = begin < end && *begin == '-';
+  begin += begin < end && (*begin == '-' || *begin == '+');
+  return negative;
+}
+
+// The digits of [begin, end), with optionally one point among or around them, as one integer:
+// false at any other byte. Past nineteen significant digits the mantissa wraps; the caller
+// then never uses it.
+struct PlainDigits {
+  std::uint64_t Mantissa = 0;
+  int Digits = 0;
+  int Significant = 0;  // the digits from the first that is not 0
+  int Decimals = 0;
+};
+inline bool TakePlainDigits(const char* begin, const char* end, PlainDigits& taken) {
+  bool point = false;
+  for (const char* q = begin; q < end; ++q) {
+    const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+    if (digit < 10) {
+      taken.Mantissa = taken.Mantissa * 10 + digit;
+      taken.Significant += taken.Significant != 0 || digit != 0;
+      ++taken.Digits;
+      taken.Decimals += point;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace in_place_real
+
+// The short form of a real that fills a line, read in place: [begin, end) is an optional sign,
+// then at most fifteen bytes of digits with optionally one point among or around them, at least
+// one digit in all. Gives false for any other text (an exponent, more digits, a blank, a stray
+// byte): the caller then takes a longer way. On success `value` holds exactly what ParseReal
+// gives for the same text.
+inline bool ParseShortRealPlain(const char* begin, const char* end, double& value) {
+  const bool negative = in_place_real::TakeSign(begin, end);
+  if (end - begin <= 0 || end - begin > 15) return false;
+  in_place_real::PlainDigits taken;
+  if (!in_place_real::TakePlainDigits(begin, end, taken) || taken.Digits == 0) return false;
+  // At most fifteen digits make a mantissa below 2^53.
+  const double magnitude = ExactDecimal(taken.Mantissa, taken.Decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// The long form: an optional sign, then at most LongRealWindow bytes of digits with optionally
+// one point, at least one digit, at most nineteen digits after the leading zeros and at most
+// MaxRoundedDecimals after the point. `%.17g` writes every coordinate of a terrain so
+// (512345.12340000001, 0.00012345678901234567), and so do the fixed forms of sixteen digits.
+// Gives false for any other text; on success `value` holds exactly what ParseReal gives.
+inline bool ParseLongRealPlain(const char* begin, const char* end, double& value) {
+  const bool negative = in_place_real::TakeSign(begin, end);
+  if (end - begin <= 0 || end - begin > LongRealWindow) return false;
+  in_place_real::PlainDigits taken;
+  if (!in_place_real::TakePlainDigits(begin, end, taken) || taken.Digits == 0 ||
+      taken.Significant > 19 || taken.Decimals > MaxRoundedDecimals) {
+    return false;
+  }
+  const double magnitude = RoundedDecimal(taken.Mantissa, taken.Decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+#ifdef __SSE2__
+namespace in_place_real {
+// Byte masks by sliding window: the 16 bytes loaded at ByteMasks + 16 + n, for n from -16 to 32,
+// have their last n bytes set (all of them from 16 on, none below 1).
+alignas(16) inline constexpr unsigned char ByteMasks[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+inline __m128i LastBytes(std::ptrdiff_t n) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ByteMasks + 16 + n));
+}
+
+// The digits (byte values 0 to 9) of two registers as four numbers of eight digits, in the 32-bit
+// lanes of the result: the first and the second eight lanes of `first` in lanes 0 and 1, those of
+// `second` in lanes 2 and 3. Pairs, groups of four, then groups of eight, all exact.
+inline __m128i DigitsToEights(__m128i first, __m128i second) {
+  const auto quads = [](__m128i digits) {
+    const __m128i pairs = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+        _mm_srli_epi16(digits, 8));
+    return _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  };
+  return _mm_madd_epi16(_mm_packs_epi32(quads(first), quads(second)), _mm_set1_epi32(0x00012710));
+}
+}  // namespace in_place_real
+
+// ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers. Made in
+// line wherever it is called: nearly every coordinate of a file is read here.
+[[gnu::always_inline]] inline bool ParseShortRealWide(const char* begin, const char* end,
+                                                      double& value) {
+  using in_place_real::LastBytes;
+  const bool negative = in_place_real::TakeSign(begin, end);
+  const std::ptrdiff_t length = end - begin;
+  if (length <= 0 || length > 15) return false;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned digit_mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
+  const unsigned point_mask =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  const unsigned ours = (0xFFFF0000u >> length) & 0xFFFFu;
+  const unsigned points = point_mask & ours;
+  // Only digits and points, at most one point, at least one digit.
+  if ((ours & ~(digit_mask | point_mask)) != 0 || (points & (points - 1)) != 0 ||
+      (digit_mask & ours) == 0) {
+    return false;
+  }
+  // The digits before the point move one place on to close its gap; the bytes before the number
+  // are cleared.
+  const int point = points != 0 ? __builtin_ctz(points) : -1;
+  const int decimals = points != 0 ? 15 - point : 0;
+  const __m128i digits = _mm_and_si128(offset, LastBytes(length));
+  const __m128i stay = LastBytes(15 - point);
+  const __m128i packed =
+      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
+  // The halves as doubles: with at most fifteen digits the high half is below 10^7, so the
+  // product and the sum are exact and give the mantissa itself.
+  const __m128d halves = _mm_cvtepi32_pd(in_place_real::DigitsToEights(packed, packed));
+  const double mantissa =
+      _mm_cvtsd_f64(halves) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
+  const double magnitude = mantissa / ExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// ParseLongRealPlain on the 32 bytes that end with the number, in two SSE2 registers: the first
+// sixteen lanes of the window in `high`, the last sixteen in `low`. Made in line as well: every
+// coordinate of a full-precision file is read here.
+[[gnu::always_inline]] inline bool ParseLongRealWide(const char* begin, const char* end,
+                                                     double& value) {
+  using in_place_real::LastBytes;
+  const bool negative = in_place_real::TakeSign(begin, end);
+  const std::ptrdiff_t length = end - begin;
+  if (length <= 0 || length > LongRealWindow) return false;
+  const __m128i high_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 32));
+  const __m128i low_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i dot = _mm_set1_epi8('.');
+  const __m128i high_offset = _mm_sub_epi8(high_bytes, zero);
+  const __m128i low_offset = _mm_sub_epi8(low_bytes, zero);
+  const auto mask = [](__m128i lanes) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(lanes));
+  };
+  const std::uint32_t digit_mask =
+      mask(_mm_cmpeq_epi8(_mm_min_epu8(high_offset, nine), high_offset)) |
+      mask(_mm_cmpeq_epi8(_mm_min_epu8(low_offset, nine), low_offset)) << 16;
+  const std::uint32_t point_mask =
+      mask(_mm_cmpeq_epi8(high_bytes, dot)) | mask(_mm_cmpeq_epi8(low_bytes, dot)) << 16;
+  const std::uint32_t ours = ~std::uint32_t{0} << (LongRealWindow - length);
+  const std::uint32_t points = point_mask & ours;
+  if ((ours & ~(digit_mask | point_mask)) != 0 || (points & (points - 1)) != 0 ||
+      (digit_mask & ours) == 0) {
+    return false;
+  }
+  // The lanes after the point are the decimals.
+  const int decimals = points != 0 ? 31 - __builtin_ctz(points) : 0;
+  if (decimals > MaxRoundedDecimals) return false;
+  // As in the short form: the bytes before the number cleared, the digits before the point moved
+  // one lane on, here across the two registers.
+  const __m128i high_digits = _mm_and_si128(high_offset, LastBytes(length - 16));
+  const __m128i low_digits = _mm_and_si128(low_offset, LastBytes(length));
+  const std::ptrdiff_t after_point = points != 0 ? decimals : LongRealWindow;
+  const __m128i high_stay = LastBytes(after_point - 16);
+  const __m128i low_stay = LastBytes(after_point);
+  const __m128i high_moved = _mm_slli_si128(high_digits, 1);
+  const __m128i low_moved =
+      _mm_or_si128(_mm_slli_si128(low_digits, 1), _mm_srli_si128(high_digits, 15));
+  const __m128i high_packed = _mm_or_si128(_mm_andnot_si128(high_stay, high_moved),
+                                           _mm_and_si128(high_stay, high_digits));
+  const __m128i low_packed =
+      _mm_or_si128(_mm_andnot_si128(low_stay, low_moved), _mm_and_si128(low_stay, low_digits));
+  // Eights 0 and 1 are the last sixteen digits, 2 and 3 the sixteen before them, of which more
+  // than three make more than nineteen significant digits.
+  alignas(16) std::uint32_t eights[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(eights),
+                  in_place_real::DigitsToEights(low_packed, high_packed));
+  if ((eights[2] | (eights[3] >= 1000)) != 0) return false;
+  const std::uint64_t mantissa =
+      eights[3] * 10000000000000000ull + eights[0] * 100000000ull + eights[1];
+  const double magnitude = RoundedDecimal(mantissa, decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+#endif
+
+[[gnu::always_inline]] inline bool ParseShortReal(const char* begin, const char* end,
+                                                  double& value) {
+#ifdef __SSE2__
+  return ParseShortRealWide(begin, end, value);
+#endif
+  return ParseShortRealPlain(begin, end, value);
+}
+
+[[gnu::always_inline]] inline bool ParseLongReal(const char* begin, const char* end,
+                                                 double& value) {
+#ifdef __SSE2__
+  return ParseLongRealWide(begin, end, value);
+#endif
+  return ParseLongRealPlain(begin, end, value);
+}
+
+}  // namespace dunexa
