@@ -11,6 +11,7 @@
 
 #include "driver/run_state.h"
 #include "dxf/byte_source.h"
+#include "platform/number_conversion.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
 #include "tallies/tallies.h"
