@@ -33,6 +33,7 @@ constexpr std::string_view SourceFiles[] = {
     "src/dxf/byte_source.cpp",              // 10
     "src/platform/terminal_output.cpp",     // 11
     "src/platform/terminal_input.cpp",      // 12
+    "src/tallies/tallies.cpp",              // 13
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's

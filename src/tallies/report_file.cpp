@@ -65,7 +65,7 @@ bool ShowsRatio(double horiz) { return !(horiz < SmallestRatioBase); }
 
 // Items 3 to 11 of a table row: the sums, the ratio field and the face count.
 void AppendSums(std::string& line, double horiz, double oblique, double volume,
-                std::int32_t faces) {
+                std::int64_t faces) {
   line += Real(horiz);
   line += Gap;
   line += Real(oblique);

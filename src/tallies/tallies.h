@@ -1,6 +1,7 @@
 // The running results of one pass: totals over all faces, and the same sums per layer and per
-// colour with their face counts, in tables of fixed capacity indexed by slot number (slot 0
-// means no slot). Set up once; nothing is allocated per face.
+// colour with their face counts, in tables indexed by slot number (slot 0 means no slot) that
+// grow by one slot for each new key, up to 65,535 keys each. Memory grows with the keys, never
+// with the faces: nothing is allocated for a face whose layer and colour are known.
 // Not doing: reading, measuring or ordering (the driver hands in each face's measures and
 // slots; the ordering sorts the tables before the report reads them).
 #pragma once
@@ -8,23 +9,26 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "dxf/face_record.h"
 #include "geometry/face_measures.h"
 
 namespace dunexa {
 
-inline constexpr int LayerCapacity = 1001;
-inline constexpr int ColourCapacity = 257;
+// The most distinct layers and colours a drawing may have; one more is error 203.
+inline constexpr int LayerCapacity = 65535;
+inline constexpr int ColourCapacity = 65535;
 
-// The keys of one table and the sums of its slots, one array per field; index 0 is unused.
+// The keys of one table and the sums of its slots, one vector per field, each holding slot 0
+// (unused) and the slots in use: LayerCount + 1 or ColourCount + 1 entries.
 template <typename Key, int Capacity>
 struct TallyTable {
-  std::array<Key, Capacity + 1> Keys{};
-  std::array<double, Capacity + 1> HorizArea{};
-  std::array<double, Capacity + 1> ObliqueArea{};
-  std::array<double, Capacity + 1> Volume{};
-  std::array<std::int32_t, Capacity + 1> Faces{};
+  std::vector<Key> Keys = std::vector<Key>(1);
+  std::vector<double> HorizArea = std::vector<double>(1);
+  std::vector<double> ObliqueArea = std::vector<double>(1);
+  std::vector<double> Volume = std::vector<double>(1);
+  std::vector<std::int64_t> Faces = std::vector<std::int64_t>(1);
 };
 using LayerTable = TallyTable<LayerText, LayerCapacity>;
 using ColourTable = TallyTable<std::int32_t, ColourCapacity>;
@@ -32,21 +36,32 @@ using ColourTable = TallyTable<std::int32_t, ColourCapacity>;
 struct Tallies;
 
 // Where the keys stand, so that a look-up need not search its table: the layer slots by a hash
-// of the name, the slot of each colour number from 0 to 256, and the slots the last look-ups
-// gave. Only the tallies' own operations touch it; it changes no result.
+// of the name with its ASCII letters in one case, the slot of each colour number from 0 to 256,
+// the other colour numbers by a hash, and the slots the last look-ups gave. The hashed places
+// grow with the table and are never more than half full. Only the tallies' own operations
+// touch it; it changes no result.
 class TallyIndex {
  private:
-  static constexpr int LayerPlaces = 4096;  // four times the table, a power of two
   static constexpr int IndexedColours = 257;
-  std::array<std::int16_t, LayerPlaces> layer_places_{};  // 0: an empty place
-  std::array<std::uint32_t, LayerCapacity + 1> layer_hashes_{};
-  std::array<std::int16_t, IndexedColours> colour_slots_{};  // 0: none
+  static constexpr std::size_t FewestPlaces = 16;  // a power of two
+  // Slot numbers; 0: an empty place. Sizes are powers of two.
+  std::vector<std::int32_t> layer_places_ = std::vector<std::int32_t>(FewestPlaces);
+  std::vector<std::uint32_t> layer_hashes_ = std::vector<std::uint32_t>(1);  // by slot
+  // The slots of colours outside 0 to 256.
+  std::vector<std::int32_t> colour_places_ = std::vector<std::int32_t>(FewestPlaces);
+  std::array<std::int32_t, IndexedColours> colour_slots_{};  // 0: none
+  std::int32_t other_colours_ = 0;  // how many colours the hashed places hold
   std::int32_t last_layer_ = 0;
   std::int32_t last_colour_ = 0;
 
+  void Clear();
   // The place that holds the name's slot, or the empty place where it belongs.
-  std::int16_t& LayerPlace(const TallyTable<LayerText, LayerCapacity>& layers,
-                           const LayerText& name, std::uint32_t hash);
+  std::int32_t& LayerPlace(const LayerTable& layers, const LayerText& name, std::uint32_t hash);
+  std::int32_t& ColourPlace(const ColourTable& colours, std::int32_t colour);
+  // Room in the hashed places for the layer of `slot`; true when the places moved.
+  bool MakeRoomForLayer(std::int32_t slot);
+  // Puts the colour of `slot` where a look-up finds it.
+  void PlaceColour(const ColourTable& colours, std::int32_t slot);
 
   friend void ResetTallies(Tallies& tallies);
   friend void IndexTallies(Tallies& tallies);
@@ -55,7 +70,7 @@ class TallyIndex {
 };
 
 struct Tallies {
-  std::int32_t FaceCount = 0;
+  std::int64_t FaceCount = 0;
   double TotalVolume = 0.0;
   double TotalHorizArea = 0.0;
   double TotalObliqueArea = 0.0;
@@ -68,16 +83,22 @@ struct Tallies {
   TallyIndex Index;
 };
 
+// Every count and sum 0 and both tables empty.
 void ResetTallies(Tallies& tallies);
-// Gives the slot of the name, or 0 when the table is full and the name is not among those
-// recorded.
+// Gives the slot of the name, adding it when no slot holds it. Names are told apart ignoring the
+// case of ASCII letters (bytes above 127 compare as they are); a slot keeps the spelling met
+// first. The 65,536th distinct name is error 203.
 std::int32_t FindOrAddLayer(Tallies& tallies, const LayerText& name);
 std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name);
-// Gives the slot of the colour, or 0 when the table is full and the colour is not recorded.
+// Gives the slot of the colour, adding it when no slot holds it. The 65,536th distinct number
+// is error 203.
 std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour);
 void AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
                       std::int32_t colour_slot);
 // Sets up the look-up aids anew for the slots in use, after the slots have moved.
 void IndexTallies(Tallies& tallies);
+// True when two layer names are one layer: the same length and the same bytes, an ASCII letter
+// matching itself in either case.
+bool SameLayerName(const LayerText& a, const LayerText& b);
 
 }  // namespace dunexa

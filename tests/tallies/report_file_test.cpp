@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -43,7 +44,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   test::ScratchDir dir;
   const std::string input_name = FileNameField("tiny.dxf");
   auto t = FreshTallies();
-  t->FaceCount = 12345678;          // wider than its 7 characters
+  t->FaceCount = 12345678901;       // wider than its 7 characters, and than 32 bits
   t->TotalVolume = 12345678901.25;  // eleven digits before the point: widens to 16
   t->TotalHorizArea = 2.00001;
   t->TotalObliqueArea = -0.00001;  // rounds to zero and keeps its minus sign
@@ -52,7 +53,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   t->Layers.HorizArea[b] = 0.0000099;  // below the smallest ratio base: no ratio
   t->Layers.ObliqueArea[b] = 4.0;
   t->Layers.Volume[b] = 0.0;
-  t->Layers.Faces[b] = 123456;  // wider than its 5 characters
+  t->Layers.Faces[b] = 4294967296;  // wider than its 5 characters, and than 32 bits
   t->Layers.HorizArea[a] = 2.0;
   t->Layers.ObliqueArea[a] = 3.0;
   t->Layers.Volume[a] = 1.5;
@@ -74,7 +75,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "\r\n"
       "Input file name: tiny.dxf            \r\n"
       "\r\n"
-      "Total number of 3DFACE counted: 12345678\r\n"
+      "Total number of 3DFACE counted: 12345678901\r\n"
       "Minimum Z computing volume          -12.5000\r\n"
       "Total VOLUME:                12345678901.2500\r\n"
       "Total HORIZONTAL AREA:                2.0000\r\n"
@@ -87,7 +88,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "LAYER       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
       // The slots in the order they stand (the driver orders them before the report), each
       // name whole, the columns after it shifting with it.
-      "B                0.0000           4.0000  ----------           0.0000  123456\r\n"
+      "B                0.0000           4.0000  ----------           0.0000  4294967296\r\n"
       "A long name of a layer                2.0000           3.0000     1.50000           "
       "1.5000      2\r\n"
       "\r\n"
@@ -168,7 +169,9 @@ TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
       {"a layer's plan area not a number", [](Tallies& t) { t.Layers.HorizArea[1] = NaN; }, false},
       {"a colour's volume not a number", [](Tallies& t) { t.Colours.Volume[2] = NaN; }, false},
       {"a colour's volume infinite", [](Tallies& t) { t.Colours.Volume[1] = -Inf; }, false},
-      {"a slot beyond those in use", [](Tallies& t) { t.Layers.Volume[3] = Inf; }, true},
+      // A value past the slots in use is no row of the report.
+      {"a value beyond the slots in use", [](Tallies& t) { t.Layers.Volume.push_back(+Inf); },
+       true},
       // The ratio of a small plan area to a huge true area does not fit a real.
       {"a ratio that overflows",
        [](Tallies& t) {
