@@ -26,7 +26,8 @@ namespace {
 inline constexpr double DatumLimit = 1e30;
 
 // The pass's end of every face: the face is counted, takes its slots, is measured against the
-// datum and added to the tallies. The slots live for one face.
+// datum and added to the tallies. The slots live for one face. A sum the face makes no number
+// ends the run at that face, before anything later in the file is read.
 class PassSink final : public FaceSink {
  public:
   PassSink(RunState& run, Tallies& tallies) : run_(run), tallies_(tallies) {}
@@ -40,6 +41,9 @@ class PassSink final : public FaceSink {
       if (measured.Lowest.Z < run_.LowestZ) run_.LowestZ = measured.Lowest.Z;
     }
     AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot);
+    if (!FaceFiguresAreFinite(tallies_, layer_slot, colour_slot)) {
+      throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
+    }
   }
 
  private:
@@ -123,7 +127,8 @@ void RunPass(Console& console, RunState& run, Tallies& tallies) {
   ScanFaces(run.DataBytes, sink);
   run.DataBytes.Stop();
   run.DataFile.Close();
-  // A figure that does not fit a real is no figure: the run ends rather than report it.
+  // A figure that does not fit a real is no figure: the run ends rather than report it. Every
+  // face's figures were checked as it was added; this is a second guard over the whole report.
   if (!ReportFiguresAreFinite(tallies)) {
     throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
   }

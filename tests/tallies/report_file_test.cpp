@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,6 +152,18 @@ TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
   }
 }
 
+// Tallies with two layers and two colours of ordinary sums.
+std::unique_ptr<Tallies> TwoLayersAndTwoColours() {
+  auto t = FreshTallies();
+  for (const char* name : {"A", "B"}) {
+    AddFaceToTallies(*t, {2.0, 3.0, 4.0}, FindOrAddLayer(*t, name), 0);
+  }
+  for (std::int32_t colour : {1, 2}) {
+    AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, FindOrAddColour(*t, colour));
+  }
+  return t;
+}
+
 TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -191,13 +204,7 @@ TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto t = FreshTallies();
-    for (const char* name : {"A", "B"}) {
-      AddFaceToTallies(*t, {2.0, 3.0, 4.0}, FindOrAddLayer(*t, name), 0);
-    }
-    for (std::int32_t colour : {1, 2}) {
-      AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, FindOrAddColour(*t, colour));
-    }
+    auto t = TwoLayersAndTwoColours();
     c.spoil(*t);
     EXPECT_EQ(ReportFiguresAreFinite(*t), c.finite);
     if (c.finite) {
@@ -205,6 +212,46 @@ TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
       EXPECT_EQ(report.find("nan"), std::string::npos);
       EXPECT_EQ(report.find("inf"), std::string::npos);
     }
+  }
+}
+
+TEST(ReportFile, TheFiguresAFaceTouchedAreCheckedAsItIsAdded) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    void (*spoil)(Tallies&);
+    std::int32_t layer_slot, colour_slot;  // the slots of the face just added
+    bool finite;
+  };
+  // Two layers and two colours of ordinary sums, one figure spoilt, and the face's slots.
+  const Case cases[] = {
+      {"ordinary sums", [](Tallies&) {}, 1, 1, true},
+      {"the total volume, whatever the slots", [](Tallies& t) { t.TotalVolume = -Inf; }, 0, 0,
+       false},
+      {"the face's layer", [](Tallies& t) { t.Layers.Volume[2] = Inf; }, 2, 0, false},
+      // Another slot's sums are checked when a face is added to that slot.
+      {"another layer than the face's", [](Tallies& t) { t.Layers.Volume[2] = Inf; }, 1, 2, true},
+      {"the face's colour", [](Tallies& t) { t.Colours.HorizArea[1] = Inf; }, 0, 1, false},
+      {"the ratio of the face's colour",
+       [](Tallies& t) {
+         t.Colours.HorizArea[2] = 0.00001;
+         t.Colours.ObliqueArea[2] = 1e305;
+       },
+       1, 2, false},
+      {"a ratio that is not shown",
+       [](Tallies& t) {
+         t.Layers.HorizArea[1] = 0.000001;
+         t.Layers.ObliqueArea[1] = 1e305;
+       },
+       1, 1, true},
+      {"slots outside those in use are none", [](Tallies& t) { t.Layers.Volume[2] = Inf; }, 3, -1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = TwoLayersAndTwoColours();
+    c.spoil(*t);
+    EXPECT_EQ(FaceFiguresAreFinite(*t, c.layer_slot, c.colour_slot), c.finite);
   }
 }
 
