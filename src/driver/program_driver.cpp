@@ -40,8 +40,9 @@ class PassSink final : public FaceSink {
       run_.BelowDatum = true;
       if (measured.Lowest.Z < run_.LowestZ) run_.LowestZ = measured.Lowest.Z;
     }
-    AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot);
-    if (!FaceFiguresAreFinite(tallies_, layer_slot, colour_slot)) {
+    // Sums of a moderate size are all numbers; a larger one is looked at closely.
+    if (!AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot) &&
+        !FaceFiguresAreFinite(tallies_, layer_slot, colour_slot)) {
       throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
     }
   }

@@ -5,6 +5,7 @@
 #include "tallies/tallies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <source_location>
 
@@ -33,12 +34,19 @@ void AddSlot(TallyTable<Key, Capacity>& table, const Key& key) {
   table.Faces.push_back(0);
 }
 
+// True when the three sums are below LargeSum in size; not a number is not.
+inline bool Moderate(double a, double b, double c) {
+  return (std::fabs(a) < LargeSum) & (std::fabs(b) < LargeSum) & (std::fabs(c) < LargeSum);
+}
+
 template <typename Key, int Capacity>
-void AddToSlot(TallyTable<Key, Capacity>& table, std::int32_t slot, const FaceMeasures& measures) {
-  table.Volume[slot] += measures.Volume;
-  table.HorizArea[slot] += measures.HorizArea;
-  table.ObliqueArea[slot] += measures.ObliqueArea;
+inline bool AddToSlot(TallyTable<Key, Capacity>& table, std::int32_t slot,
+                      const FaceMeasures& measures) {
+  const double volume = table.Volume[slot] += measures.Volume;
+  const double horiz = table.HorizArea[slot] += measures.HorizArea;
+  const double oblique = table.ObliqueArea[slot] += measures.ObliqueArea;
   table.Faces[slot] += 1;
+  return Moderate(volume, horiz, oblique);
 }
 
 // An ASCII capital as its small letter; every other byte as it is, those above 127 included.
@@ -46,13 +54,47 @@ inline unsigned char Folded(unsigned char c) {
   return static_cast<unsigned>(c - 'A') < 26u ? static_cast<unsigned char>(c | 0x20) : c;
 }
 
-// FNV-1a over the name's bytes with its letters in one case; never 0.
-std::uint32_t HashOf(const LayerText& name) {
-  std::uint32_t hash = 2166136261u;
-  for (std::uint8_t i = 0; i < name.Length; ++i) {
-    hash = (hash ^ Folded(static_cast<unsigned char>(name.Text[i]))) * 16777619u;
+// Eight bytes of a name with its ASCII capitals made small, all eight at once: a byte from 'A'
+// to 'Z' gains the bit 0x20. The low seven bits of a byte are compared with 'A' and 'Z' by
+// carries into its top bit, which the byte's own top bit (above 127: no letter) clears again.
+inline std::uint64_t FoldedWord(std::uint64_t bytes) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t High = 0x8080808080808080u;
+  const std::uint64_t low = bytes & ~High;
+  const std::uint64_t from_a = low + (0x80 - 'A') * Ones;       // top bit: at least 'A'
+  const std::uint64_t after_z = low + (0x80 - 'Z' - 1) * Ones;  // top bit: beyond 'Z'
+  const std::uint64_t capital = from_a & ~after_z & ~bytes & High;
+  return bytes | (capital >> 2);
+}
+
+inline std::uint64_t WordAt(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+inline std::uint64_t Mixed(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+  return hash ^ (hash >> 29);
+}
+
+// A hash of the name's length and its bytes with its letters in one case, eight bytes a step;
+// never 0. A name of up to eight bytes is one step: the bytes after its length are masked off.
+inline std::uint32_t HashOf(const LayerText& name) {
+  static_assert(LayerNameCapacity >= 8);
+  const std::size_t length = name.Length;
+  std::uint64_t hash = length;
+  if (length <= 8) {
+    const std::uint64_t mask =
+        length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    hash = Mixed(hash, FoldedWord(WordAt(name.Text) & mask));
+  } else {
+    std::size_t at = 0;
+    for (; at + 8 < length; at += 8) hash = Mixed(hash, FoldedWord(WordAt(name.Text + at)));
+    // The last eight bytes, overlapping the step before.
+    hash = Mixed(hash, FoldedWord(WordAt(name.Text + length - 8)));
   }
-  return hash | 1u;
+  return static_cast<std::uint32_t>(hash >> 32) | 1u;
 }
 
 std::uint32_t HashOf(std::int32_t colour) {
@@ -82,14 +124,11 @@ bool MakeRoom(std::vector<std::int32_t>& places, std::size_t keys, HashOfSlot ha
   return true;
 }
 
-[[noreturn]] void TableFull(const std::source_location& where = std::source_location::current()) {
-  throw RunError(ErrorCode::OutOfMemory, where);
-}
-
-}  // namespace
-
-bool SameLayerName(const LayerText& a, const LayerText& b) {
+// SameLayerName, in line for the look-up.
+inline bool NamesMatch(const LayerText& a, const LayerText& b) {
   if (a.Length != b.Length) return false;
+  // Nearly always the same spelling: the bytes are compared as they are first.
+  if (std::memcmp(a.Text, b.Text, a.Length) == 0) return true;
   for (std::uint8_t i = 0; i < a.Length; ++i) {
     const auto x = static_cast<unsigned char>(a.Text[i]);
     const auto y = static_cast<unsigned char>(b.Text[i]);
@@ -97,6 +136,14 @@ bool SameLayerName(const LayerText& a, const LayerText& b) {
   }
   return true;
 }
+
+[[noreturn]] void TableFull(const std::source_location& where = std::source_location::current()) {
+  throw RunError(ErrorCode::OutOfMemory, where);
+}
+
+}  // namespace
+
+bool SameLayerName(const LayerText& a, const LayerText& b) { return NamesMatch(a, b); }
 
 void TallyIndex::Clear() {
   std::fill(layer_places_.begin(), layer_places_.end(), 0);
@@ -127,12 +174,12 @@ void ResetTallies(Tallies& tallies) {
   tallies.Index.Clear();
 }
 
-std::int32_t& TallyIndex::LayerPlace(const LayerTable& layers, const LayerText& name,
-                                     std::uint32_t hash) {
+inline std::int32_t& TallyIndex::LayerPlace(const LayerTable& layers, const LayerText& name,
+                                            std::uint32_t hash) {
   const std::size_t mask = layer_places_.size() - 1;
   for (std::size_t place = (hash >> 7) & mask;; place = (place + 1) & mask) {
     std::int32_t& entry = layer_places_[place];
-    if (entry == 0 || (layer_hashes_[entry] == hash && SameLayerName(layers.Keys[entry], name))) {
+    if (entry == 0 || (layer_hashes_[entry] == hash && NamesMatch(layers.Keys[entry], name))) {
       return entry;
     }
   }
@@ -224,19 +271,21 @@ std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour) {
   return found;
 }
 
-void AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
+bool AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
                       std::int32_t colour_slot) {
-  tallies.TotalHorizArea += measures.HorizArea;
-  tallies.TotalObliqueArea += measures.ObliqueArea;
-  tallies.TotalVolume += measures.Volume;
+  const double horiz = tallies.TotalHorizArea += measures.HorizArea;
+  const double oblique = tallies.TotalObliqueArea += measures.ObliqueArea;
+  const double volume = tallies.TotalVolume += measures.Volume;
+  bool moderate = Moderate(volume, horiz, oblique);
   // Slot 0 is no slot; a number outside the slots in use is treated the same way rather than
   // written past the table.
   if (layer_slot > 0 && layer_slot <= tallies.LayerCount) {
-    AddToSlot(tallies.Layers, layer_slot, measures);
+    moderate &= AddToSlot(tallies.Layers, layer_slot, measures);
   }
   if (colour_slot > 0 && colour_slot <= tallies.ColourCount) {
-    AddToSlot(tallies.Colours, colour_slot, measures);
+    moderate &= AddToSlot(tallies.Colours, colour_slot, measures);
   }
+  return moderate;
 }
 
 }  // namespace dunexa

@@ -16,6 +16,10 @@
 
 namespace dunexa {
 
+// A sum below this in size is a number, and its quotient by any plan area the report divides by
+// (0.00001 or more) is one too.
+inline constexpr double LargeSum = 1e303;
+
 // The most distinct layers and colours a drawing may have; one more is error 203.
 inline constexpr int LayerCapacity = 65535;
 inline constexpr int ColourCapacity = 65535;
@@ -93,7 +97,10 @@ std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name);
 // Gives the slot of the colour, adding it when no slot holds it. The 65,536th distinct number
 // is error 203.
 std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour);
-void AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
+// Adds the face's measures to the totals and to its layer and colour slots (0: none). Gives true
+// when every sum it changed stays below LargeSum in size: each is then a number, and so is every
+// ratio of them the report may show. False says only that a sum is that large or no number.
+bool AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
                       std::int32_t colour_slot);
 // Sets up the look-up aids anew for the slots in use, after the slots have moved.
 void IndexTallies(Tallies& tallies);

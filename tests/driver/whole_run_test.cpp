@@ -240,6 +240,25 @@ TEST(ProgramDriver, AFigureThatIsNoNumberEndsTheRunWith205AtItsFaceAndNoReport) 
   }
 }
 
+TEST(ProgramDriver, AHugeFigureThatIsANumberIsReported) {
+  // A square at 5e302 carries a volume of 2e303: a number, printed whole in a widened field.
+  WholeRun w;
+  test::WriteFile("site.dxf", Dxf(FaceEntity("GROUND", "0", "5E302", "5E302")));
+  w.c.keys.Type("site\r\r");
+  EXPECT_EQ(w.Run(), 0);
+  const std::string report = test::ReadFile("site.rep");
+  const std::string label = "Total VOLUME:                ";
+  const std::size_t at = report.find(label);
+  ASSERT_NE(at, std::string::npos);
+  const std::string volume =
+      report.substr(at + label.size(), report.find('\r', at) - at - label.size());
+  // 304 digits before the point: about 2e303.
+  EXPECT_EQ(volume.size(), 304u + 5u) << volume;
+  EXPECT_EQ(volume.substr(0, 3), "199") << volume;
+  EXPECT_EQ(volume.find_first_not_of("0123456789"), 304u) << volume;
+  EXPECT_EQ(volume.substr(304), ".0000");
+}
+
 TEST(ProgramDriver, TheBreakKeyEndsWith255AndNoNotice) {
   WholeRun w;
   RequestBreak();

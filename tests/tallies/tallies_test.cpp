@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -124,6 +125,35 @@ TEST(Tallies, LayerNamesCompareByLengthAndEveryByteIgnoringTheCaseOfAsciiLetters
   }
 }
 
+TEST(Tallies, EveryByteMakesANameOfItsOwnButAnAsciiLetterInTheOtherCase) {
+  // Each of the 256 byte values at one place of a name, in short names (up to eight bytes, read
+  // in one word) and long ones, at the start, the middle and the end: 230 layers, the 26 capitals
+  // finding the slots of their small letters.
+  const struct {
+    std::size_t length, at;
+  } places[] = {{1, 0},   {5, 2},   {8, 7},     {9, 8},    {13, 4},
+                {16, 15}, {255, 0}, {255, 200}, {255, 254}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(testing::Message() << "length " << p.length << ", byte " << p.at);
+    auto t = FreshTallies();
+    std::string name(p.length, 'q');
+    std::int32_t slot_of[256];
+    for (int b = 0; b < 256; ++b) {
+      name[p.at] = static_cast<char>(b);
+      slot_of[b] = FindOrAddLayer(*t, name);
+    }
+    EXPECT_EQ(t->LayerCount, 256 - 26);
+    for (int b = 0; b < 256; ++b) {
+      const bool capital = b >= 'A' && b <= 'Z';
+      ASSERT_EQ(slot_of[b] == slot_of[capital ? b + 32 : b], true) << b;
+      // Slots are met in byte order: a capital is met before its small letter and keeps it.
+      if (capital) {
+        EXPECT_EQ(t->Layers.Keys[slot_of[b]].View()[p.at], static_cast<char>(b));
+      }
+    }
+  }
+}
+
 TEST(Tallies, ALayerNameAsTheReaderGivesItFindsTheSlotOfTheSameText) {
   // The face's name arrives as LayerText, with whatever an earlier, longer name left in the
   // bytes after its length: only the bytes within the length count.
@@ -209,6 +239,19 @@ TEST(Tallies, FacesAddToTheTotalsAndToTheirSlotsOnly) {
   EXPECT_EQ(t->Colours.Volume[seven], 49.0);
   EXPECT_EQ(t->Colours.Faces[seven], 3);
   EXPECT_EQ(t->ColourCount, 1);
+
+  // Sums of a moderate size say so; a large one, or one that is no number, leaves the caller
+  // to look closer.
+  EXPECT_TRUE(AddFaceToTallies(*t, {1.0, 1.0, 1.0}, rock, seven));
+  EXPECT_FALSE(AddFaceToTallies(*t, {0.0, 0.0, -LargeSum}, 0, 0));
+  auto big = FreshTallies();
+  const std::int32_t wall = FindOrAddLayer(*big, "WALL");
+  EXPECT_TRUE(AddFaceToTallies(*big, {0.0, 0.0, 0.0}, wall, 0));
+  big->Layers.ObliqueArea[wall] = LargeSum;
+  EXPECT_FALSE(AddFaceToTallies(*big, {0.0, 0.0, 0.0}, wall, 0));
+  big->Layers.ObliqueArea[wall] = std::nextafter(LargeSum, 0.0);
+  EXPECT_TRUE(AddFaceToTallies(*big, {0.0, 0.0, 0.0}, wall, 0));
+  EXPECT_FALSE(AddFaceToTallies(*big, {std::nan(""), 0.0, 0.0}, 0, 0));
 
   // Face counts are 64-bit: a slot goes on past 2^31 - 1.
   t->Layers.Faces[rock] = 2147483647;
