@@ -44,11 +44,6 @@ inline __m128d HeronAreas(__m128d a, __m128d b, __m128d c) {
 }
 #endif
 
-// The prism between a plan triangle and the datum at the mean height of its corners.
-inline double Prism(double plan_area, double hi, double hj, double hk) {
-  return plan_area * (((hi + hj) + hk) / 3.0);
-}
-
 }  // namespace
 
 double FaceHorizArea(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
