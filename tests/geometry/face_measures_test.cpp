@@ -10,18 +10,12 @@
 #include <random>
 
 #include "dxf/face_record.h"
+#include "support/test_support.h"
 
 namespace dunexa {
 namespace {
 
-FaceRecord Face(Vertex p1, Vertex p2, Vertex p3, Vertex p4) {
-  FaceRecord face;
-  face.P1 = p1;
-  face.P2 = p2;
-  face.P3 = p3;
-  face.P4 = p4;
-  return face;
-}
+using test::Face;
 
 // Both ways of measuring a face, for the tests that hold each of them to known figures.
 struct Measurer {

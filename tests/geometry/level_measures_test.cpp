@@ -13,18 +13,12 @@
 
 #include "dxf/face_record.h"
 #include "geometry/face_measures.h"
+#include "support/test_support.h"
 
 namespace dunexa {
 namespace {
 
-FaceRecord Face(Vertex p1, Vertex p2, Vertex p3, Vertex p4) {
-  FaceRecord face;
-  face.P1 = p1;
-  face.P2 = p2;
-  face.P3 = p3;
-  face.P4 = p4;
-  return face;
-}
+using test::Face;
 
 FaceRecord Triangle(Vertex p1, Vertex p2, Vertex p3) { return Face(p1, p2, p3, p3); }
 
