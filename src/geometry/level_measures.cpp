@@ -10,7 +10,6 @@
 
 #include "dxf/face_record.h"
 #include "geometry/heron.h"
-#include "geometry/triangle_measures.h"
 
 namespace dunexa {
 
@@ -48,19 +47,6 @@ Parts SplitTriangle(double plan_area, double lone, double u, double v) {
 }
 
 }  // namespace
-
-FacePlan MeasureFacePlan(const FaceRecord& face) {
-  const Vertex& p1 = face.P1;
-  const Vertex& p2 = face.P2;
-  const Vertex& p3 = face.P3;
-  const Vertex& p4 = face.P4;
-  FacePlan plan;
-  plan.A123 = PlanTriangleArea(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
-  plan.A341 = PlanTriangleArea(p3.X, p3.Y, p4.X, p4.Y, p1.X, p1.Y);
-  plan.A234 = PlanTriangleArea(p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
-  plan.A412 = PlanTriangleArea(p4.X, p4.Y, p1.X, p1.Y, p2.X, p2.Y);
-  return plan;
-}
 
 LevelMeasures MeasureTriangleAtLevel(double plan_area, double h1, double h2, double h3) {
   const int above = (h1 > 0.0) + (h2 > 0.0) + (h3 > 0.0);
@@ -100,24 +86,63 @@ LevelMeasures MeasureTriangleAtLevel(double plan_area, double h1, double h2, dou
   return m;
 }
 
-LevelMeasures MeasureFaceAtLevel(const FaceRecord& face, const FacePlan& plan, double level) {
-  const double h1 = face.P1.Z - level;
-  const double h2 = face.P2.Z - level;
-  const double h3 = face.P3.Z - level;
-  const double h4 = face.P4.Z - level;
-  const LevelMeasures t123 = MeasureTriangleAtLevel(plan.A123, h1, h2, h3);
-  const LevelMeasures t341 = MeasureTriangleAtLevel(plan.A341, h3, h4, h1);
-  const LevelMeasures t234 = MeasureTriangleAtLevel(plan.A234, h2, h3, h4);
-  const LevelMeasures t412 = MeasureTriangleAtLevel(plan.A412, h4, h1, h2);
+namespace {
+
+struct Heights {
+  double h1, h2, h3, h4;
+};
+
+Heights HeightsOver(const FaceRecord& face, double level) {
+  return {face.P1.Z - level, face.P2.Z - level, face.P3.Z - level, face.P4.Z - level};
+}
+
+// The four triangles one by one.
+LevelMeasures ByTriangles(const FacePlan& plan, const Heights& h) {
+  const LevelMeasures t123 = MeasureTriangleAtLevel(plan.A123, h.h1, h.h2, h.h3);
+  const LevelMeasures t341 = MeasureTriangleAtLevel(plan.A341, h.h3, h.h4, h.h1);
+  const LevelMeasures t234 = MeasureTriangleAtLevel(plan.A234, h.h2, h.h3, h.h4);
+  const LevelMeasures t412 = MeasureTriangleAtLevel(plan.A412, h.h4, h.h1, h.h2);
   LevelMeasures m;
   // The sums in the order of the face volume's: (S13 + S24) / 2.
   m.Cut = ((t123.Cut + t341.Cut) + (t234.Cut + t412.Cut)) / 2.0;
   m.Fill = ((t123.Fill + t341.Fill) + (t234.Fill + t412.Fill)) / 2.0;
   m.PlanAbove = t123.PlanAbove + t341.PlanAbove;
   m.PlanBelow = t123.PlanBelow + t341.PlanBelow;
-  m.Crosses = (h1 > 0.0 || h2 > 0.0 || h3 > 0.0 || h4 > 0.0) &&
-              (h1 < 0.0 || h2 < 0.0 || h3 < 0.0 || h4 < 0.0);
+  m.Crosses = (h.h1 > 0.0 || h.h2 > 0.0 || h.h3 > 0.0 || h.h4 > 0.0) &&
+              (h.h1 < 0.0 || h.h2 < 0.0 || h.h3 < 0.0 || h.h4 < 0.0);
   return m;
+}
+
+// The prisms of the four triangles, for a face wholly on one side, in the order above.
+inline double WholePrisms(const FacePlan& plan, double h1, double h2, double h3, double h4) {
+  return ((Prism(plan.A123, h1, h2, h3) + Prism(plan.A341, h3, h4, h1)) +
+          (Prism(plan.A234, h2, h3, h4) + Prism(plan.A412, h4, h1, h2))) /
+         2.0;
+}
+
+}  // namespace
+
+LevelMeasures MeasureFaceAtLevelByParts(const FaceRecord& face, const FacePlan& plan,
+                                        double level) {
+  return ByTriangles(plan, HeightsOver(face, level));
+}
+
+LevelMeasures MeasureFaceAtLevel(const FaceRecord& face, const FacePlan& plan, double level) {
+  const Heights h = HeightsOver(face, level);
+  // Most faces lie wholly above or below a level: every triangle is then cut or filled whole,
+  // its plan wholly on that side, and the sums come out as the triangles would give them.
+  LevelMeasures m;
+  if (h.h1 > 0.0 && h.h2 > 0.0 && h.h3 > 0.0 && h.h4 > 0.0) {
+    m.Cut = WholePrisms(plan, h.h1, h.h2, h.h3, h.h4);
+    m.PlanAbove = plan.A123 + plan.A341;
+    return m;
+  }
+  if (h.h1 < 0.0 && h.h2 < 0.0 && h.h3 < 0.0 && h.h4 < 0.0) {
+    m.Fill = WholePrisms(plan, -h.h1, -h.h2, -h.h3, -h.h4);
+    m.PlanBelow = plan.A123 + plan.A341;
+    return m;
+  }
+  return ByTriangles(plan, h);
 }
 
 LevelMeasures MeasureFaceAtLevel(const FaceRecord& face, double level) {

@@ -4,6 +4,8 @@
 // Not doing: any sum, or the datum check of the face measures.
 #pragma once
 
+#include "geometry/face_measures.h"
+
 namespace dunexa {
 
 struct FaceRecord;
@@ -16,17 +18,6 @@ struct LevelMeasures {
   bool Crosses = false;    // a corner strictly above the level and one strictly below
 };
 
-// The plan areas of the four triangles of a face's two cuts along a diagonal, each with its
-// corners in the order the face volume takes them: (1, 2, 3) and (3, 4, 1) along P1-P3, (2, 3, 4)
-// and (4, 1, 2) along P2-P4. The same bits as the face volume's plan areas.
-struct FacePlan {
-  double A123 = 0.0;
-  double A341 = 0.0;
-  double A234 = 0.0;
-  double A412 = 0.0;
-};
-FacePlan MeasureFacePlan(const FaceRecord& face);
-
 // A planar triangle of the given plan area with its corners at heights h1, h2, h3 over the
 // level (negative below it): split along the line where it meets the level, each part integrated
 // in closed form. A corner on the level lies on neither side; a triangle with every corner on
@@ -37,8 +28,12 @@ LevelMeasures MeasureTriangleAtLevel(double plan_area, double h1, double h2, dou
 // A face: its cut and fill the mean of its two cuts along a diagonal, as its volume is; its plan
 // areas above and below along the P1-P3 cut, as its plan area is. So cut - fill is its volume
 // with the level as datum, within rounding; with every corner on or above the level its fill is
-// exactly 0 and its cut is the face volume's bits (and the other way round below it).
+// exactly 0 and its cut is the face volume's bits (and the other way round below it). `plan` is
+// the face's (MeasureFacePlan, or the Plan of MeasureFace): measured once for any number of levels.
 LevelMeasures MeasureFaceAtLevel(const FaceRecord& face, const FacePlan& plan, double level);
 LevelMeasures MeasureFaceAtLevel(const FaceRecord& face, double level);
+// The plain reference: the four triangles by MeasureTriangleAtLevel, one by one. MeasureFaceAtLevel
+// gives a face wholly above or below the level its prisms whole, with the same bits.
+LevelMeasures MeasureFaceAtLevelByParts(const FaceRecord& face, const FacePlan& plan, double level);
 
 }  // namespace dunexa

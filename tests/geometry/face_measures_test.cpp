@@ -166,6 +166,9 @@ TEST(FaceMeasures, MeasureFaceGivesTheBitsOfTheReference) {
     ASSERT_TRUE(SameFigure(a.Measures.HorizArea, b.Measures.HorizArea)) << n;
     ASSERT_TRUE(SameFigure(a.Measures.ObliqueArea, b.Measures.ObliqueArea)) << n;
     ASSERT_TRUE(SameFigure(a.Measures.Volume, b.Measures.Volume)) << n;
+    ASSERT_TRUE(SameFigure(a.Plan.A123, b.Plan.A123) && SameFigure(a.Plan.A341, b.Plan.A341) &&
+                SameFigure(a.Plan.A234, b.Plan.A234) && SameFigure(a.Plan.A412, b.Plan.A412))
+        << n;
     ASSERT_EQ(a.Lowest.Found, b.Lowest.Found) << n;
     ASSERT_EQ(Bits(a.Lowest.Z), Bits(b.Lowest.Z)) << n;
     // Coordinates of a terrain's size, degenerate or not, give finite measures and no NaN.

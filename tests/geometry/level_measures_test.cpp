@@ -188,6 +188,29 @@ TEST(LevelMeasures, CutLessFillIsTheVolumeWithTheLevelAsDatum) {
   }
 }
 
+bool SameBits(const LevelMeasures& a, const LevelMeasures& b) {
+  return Bits(a.Cut) == Bits(b.Cut) && Bits(a.Fill) == Bits(b.Fill) &&
+         Bits(a.PlanAbove) == Bits(b.PlanAbove) && Bits(a.PlanBelow) == Bits(b.PlanBelow) &&
+         a.Crosses == b.Crosses;
+}
+
+TEST(LevelMeasures, MeasureFaceAtLevelGivesTheBitsOfTheReference) {
+  std::mt19937_64 random(1718);
+  std::uniform_real_distribution<double> level_of(-300.0, 300.0);
+  std::uniform_int_distribution<int> kind_of(0, 5);
+  for (int n = 0; n < 20000; ++n) {
+    const double level = level_of(random);
+    const FaceRecord face = RandomFace(random, kind_of(random), level);
+    const FacePlan plan = MeasureFacePlan(face);
+    // The face at its level, and at levels below and above every corner.
+    for (const double at : {level, level - 11.0, level + 11.0}) {
+      ASSERT_TRUE(
+          SameBits(MeasureFaceAtLevel(face, plan, at), MeasureFaceAtLevelByParts(face, plan, at)))
+          << n;
+    }
+  }
+}
+
 // The integrals over a triangle, numerically: the triangle cut into n * n congruent small
 // triangles, each taken at its centroid. Over a small triangle the level does not cross the
 // height is linear, so the centroid rule is exact there; over one it crosses, max(0, h) and the
