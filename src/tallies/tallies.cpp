@@ -10,6 +10,7 @@
 #include <source_location>
 
 #include "platform/program_end.h"
+#include "tallies/level_sums.h"
 
 namespace dunexa {
 
@@ -170,6 +171,7 @@ void ResetTallies(Tallies& tallies) {
   ClearTable(tallies.Layers);
   tallies.ColourCount = 0;
   ClearTable(tallies.Colours);
+  ClearLevelSums(tallies.Levels);
 
   tallies.Index.Clear();
 }

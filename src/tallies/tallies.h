@@ -37,6 +37,31 @@ struct TallyTable {
 using LayerTable = TallyTable<LayerText, LayerCapacity>;
 using ColourTable = TallyTable<std::int32_t, ColourCapacity>;
 
+// The sums of one level over a set of faces: the whole drawing, one layer or one colour.
+struct LevelTally {
+  double Cut = 0.0;           // volume above the level
+  double Fill = 0.0;          // volume of the space below the level, down to the faces
+  double PlanAbove = 0.0;     // plan area above the level
+  double PlanBelow = 0.0;     // plan area below it
+  std::int64_t Crossing = 0;  // faces with a corner on each side
+  std::int64_t Faces = 0;
+};
+
+// The cut and fill against the levels of the run, given once for it, in total and by the slots
+// of the layer and colour tables. The sums of slot s at level k stand at s * Levels.size() + k
+// of LayerSums or ColourSums; rows are added as slots are first used, and a slot without rows
+// yet has sums of zero.
+struct LevelSums {
+  std::vector<double> Levels;
+  std::vector<LevelTally> Totals;  // by level
+  std::vector<LevelTally> LayerSums;
+  std::vector<LevelTally> ColourSums;
+
+  // The sums of a slot at a level (all zero for a slot without rows).
+  const LevelTally& Layer(std::int32_t slot, std::size_t level) const;
+  const LevelTally& Colour(std::int32_t slot, std::size_t level) const;
+};
+
 struct Tallies;
 
 // Where the keys stand, so that a look-up need not search its table: the layer slots by a hash
@@ -84,10 +109,14 @@ struct Tallies {
   std::int32_t ColourCount = 0;
   ColourTable Colours;
 
+  // The cut and fill against the run's levels, by the same slots; empty when the run has no
+  // level. The ordering moves its rows with the slots, and a reset clears its sums.
+  LevelSums Levels;
+
   TallyIndex Index;
 };
 
-// Every count and sum 0 and both tables empty.
+// Every count and sum 0 and both tables empty; the level sums cleared, their levels kept.
 void ResetTallies(Tallies& tallies);
 // Gives the slot of the name, adding it when no slot holds it. Names are told apart ignoring the
 // case of ASCII letters (bytes above 127 compare as they are); a slot keeps the spelling met

@@ -1,6 +1,6 @@
 // Orders the slots in use of the layer and colour tables by their keys: a stable sort of the slot
-// numbers gives the order, and every field of the table then moves by it, so that a row's key
-// and sums always stay together. The result is that of a
+// numbers gives the order, and every field of the table and the table's level sums then move by
+// it, so that a row's key, sums and level sums always stay together. The result is that of a
 // straight insertion sort (both are stable on the same comparison) without its quadratic time
 // on tens of thousands of slots. The tallies' look-up aids are set up anew for the moved slots.
 #include "tallies/tally_ordering.h"
@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "tallies/level_sums.h"
 #include "tallies/tallies.h"
 
 namespace dunexa {
@@ -65,6 +66,7 @@ void SortLayersByName(Tallies& tallies) {
   if (tallies.LayerCount < 2) return;
   const std::vector<std::int32_t> order = OrderOf(tallies.Layers, tallies.LayerCount, NameLess);
   Reorder(tallies.Layers, order);
+  ReorderLevelRows(tallies.Levels, tallies.Levels.LayerSums, order);
   IndexTallies(tallies);
 }
 
@@ -72,6 +74,7 @@ void SortColoursByNumber(Tallies& tallies) {
   if (tallies.ColourCount < 2) return;
   const std::vector<std::int32_t> order = OrderOf(tallies.Colours, tallies.ColourCount, NumberLess);
   Reorder(tallies.Colours, order);
+  ReorderLevelRows(tallies.Levels, tallies.Levels.ColourSums, order);
   IndexTallies(tallies);
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/program_end.h"
 #include "support/test_support.h"
+#include "tallies/level_sums.h"
 #include "tallies/tally_ordering.h"
 
 namespace dunexa {
@@ -22,12 +23,15 @@ using test::FreshTallies;
 TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   auto t = FreshTallies();
   // Dirty every part first, so the reset has something to clear.
+  const double levels[] = {1.0, 2.0};
+  SetLevels(t->Levels, levels);
   t->FaceCount = 9;
   FindOrAddLayer(*t, "ROCK");
   FindOrAddLayer(*t, "WALL");
   FindOrAddColour(*t, 7);
   FindOrAddColour(*t, -7);
   AddFaceToTallies(*t, {1.0, 2.0, 3.0}, 1, 1);
+  AddFaceToLevelSums(t->Levels, FaceRecord{}, 2, 2);
 
   ResetTallies(*t);
   EXPECT_EQ(t->FaceCount, 0);
@@ -41,6 +45,10 @@ TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   EXPECT_EQ(t->Layers.Faces.size(), 1u);
   EXPECT_EQ(t->Colours.Keys.size(), 1u);
   EXPECT_EQ(t->Colours.Volume.size(), 1u);
+  // The levels of the run stay; their sums are gone.
+  ASSERT_EQ(t->Levels.Levels.size(), 2u);
+  EXPECT_EQ(t->Levels.Totals[1].Faces, 0);
+  EXPECT_EQ(t->Levels.Layer(2, 1).Faces, 0);
   // Nothing of the earlier pass is found again, and a slot used again starts from zero.
   EXPECT_EQ(FindOrAddLayer(*t, "WALL"), 1);
   EXPECT_EQ(FindOrAddColour(*t, -7), 1);
