@@ -35,19 +35,21 @@ void AddSlot(TallyTable<Key, Capacity>& table, const Key& key) {
   table.Faces.push_back(0);
 }
 
-// True when the three sums are below LargeSum in size; not a number is not.
-inline bool Moderate(double a, double b, double c) {
-  return (std::fabs(a) < LargeSum) & (std::fabs(b) < LargeSum) & (std::fabs(c) < LargeSum);
+// The sizes of three sums added up: below LargeSum only when each of them is, and not a number
+// when one of them is infinite or no number.
+inline double SizeOf(double a, double b, double c) {
+  return (std::fabs(a) + std::fabs(b)) + std::fabs(c);
 }
 
+// Adds the face to the slot; gives the size of the slot's new sums.
 template <typename Key, int Capacity>
-inline bool AddToSlot(TallyTable<Key, Capacity>& table, std::int32_t slot,
-                      const FaceMeasures& measures) {
+inline double AddToSlot(TallyTable<Key, Capacity>& table, std::int32_t slot,
+                        const FaceMeasures& measures) {
   const double volume = table.Volume[slot] += measures.Volume;
   const double horiz = table.HorizArea[slot] += measures.HorizArea;
   const double oblique = table.ObliqueArea[slot] += measures.ObliqueArea;
   table.Faces[slot] += 1;
-  return Moderate(volume, horiz, oblique);
+  return SizeOf(volume, horiz, oblique);
 }
 
 // An ASCII capital as its small letter; every other byte as it is, those above 127 included.
@@ -278,16 +280,17 @@ bool AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32
   const double horiz = tallies.TotalHorizArea += measures.HorizArea;
   const double oblique = tallies.TotalObliqueArea += measures.ObliqueArea;
   const double volume = tallies.TotalVolume += measures.Volume;
-  bool moderate = Moderate(volume, horiz, oblique);
+  double size = SizeOf(volume, horiz, oblique);
   // Slot 0 is no slot; a number outside the slots in use is treated the same way rather than
   // written past the table.
   if (layer_slot > 0 && layer_slot <= tallies.LayerCount) {
-    moderate &= AddToSlot(tallies.Layers, layer_slot, measures);
+    size += AddToSlot(tallies.Layers, layer_slot, measures);
   }
   if (colour_slot > 0 && colour_slot <= tallies.ColourCount) {
-    moderate &= AddToSlot(tallies.Colours, colour_slot, measures);
+    size += AddToSlot(tallies.Colours, colour_slot, measures);
   }
-  return moderate;
+  // A sum of sizes below LargeSum holds every one of them below it.
+  return size < LargeSum;
 }
 
 }  // namespace dunexa

@@ -127,8 +127,9 @@ std::int32_t FindOrAddLayer(Tallies& tallies, std::string_view name);
 // is error 203.
 std::int32_t FindOrAddColour(Tallies& tallies, std::int32_t colour);
 // Adds the face's measures to the totals and to its layer and colour slots (0: none). Gives true
-// when every sum it changed stays below LargeSum in size: each is then a number, and so is every
-// ratio of them the report may show. False says only that a sum is that large or no number.
+// when the sizes of the sums it changed add up to less than LargeSum: each is then a number, and
+// so is every ratio of them the report may show. False says only that they are that large or
+// that one is no number; the caller then looks closer.
 bool AddFaceToTallies(Tallies& tallies, const FaceMeasures& measures, std::int32_t layer_slot,
                       std::int32_t colour_slot);
 // Sets up the look-up aids anew for the slots in use, after the slots have moved.
