@@ -3,7 +3,8 @@
 // over, the median of several rounds quoted in nanoseconds per face. The level sums take the
 // plan the face measures gave, as the pass does.
 //
-//   dunexa-level-bench PATH [LEVEL...]   (levels 0, 100 and 200 unless given)
+//   dunexa-level-bench PATH [LEVEL...]   (unless given, 250, 240 and 260: through the terrain
+//                                          of dunexa-bench --make-dtm)
 //
 // Not doing: reading or reporting; the pass reads the file, dunexa-bench times whole jobs.
 #include <algorithm>
@@ -136,6 +137,6 @@ int main(int argc, char** argv) {
   }
   std::vector<double> levels;
   for (int i = 2; i < argc; ++i) levels.push_back(std::atof(argv[i]));
-  if (levels.empty()) levels = {0.0, 100.0, 200.0};
+  if (levels.empty()) levels = {250.0, 240.0, 260.0};
   return Run(argv[1], levels);
 }
