@@ -165,7 +165,8 @@ int RunMainJob(const char* path, double datum) {
       "main job: %.3f s (median of 5), %d pass(es), %.0f MB/s, %.0f faces/s, %ld faces, peak RSS "
       "%.1f MiB; "
       "line count: %.3f s (%ld lines); ratio %.2f\n",
-      seconds, job.passes, mb * job.passes / seconds, job.tallies.FaceCount * job.passes / seconds,
+      seconds, job.passes, mb * job.passes / seconds,
+      static_cast<double>(job.tallies.FaceCount) * job.passes / seconds,
       static_cast<long>(job.tallies.FaceCount), static_cast<double>(usage.ru_maxrss) / 1024.0,
       count_seconds, lines, seconds / count_seconds);
   return 0;

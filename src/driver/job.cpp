@@ -18,7 +18,8 @@ namespace dunexa {
 namespace {
 
 // The pass's end of every face: the face is counted, takes its slots, is measured against the
-// datum and added to the tallies. The slots live for one face.
+// datum and added to the tallies. The slots live for one face. A sum the face makes no number
+// ends the run at that face, before anything later in the file is read.
 class PassSink final : public FaceSink {
  public:
   PassSink(RunState& run, Tallies& tallies) : run_(run), tallies_(tallies) {}
@@ -31,7 +32,11 @@ class PassSink final : public FaceSink {
       run_.BelowDatum = true;
       if (measured.Lowest.Z < run_.LowestZ) run_.LowestZ = measured.Lowest.Z;
     }
-    AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot);
+    // Sums of a moderate size are all numbers; a larger one is looked at closely.
+    if (!AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot) &&
+        !FaceFiguresAreFinite(tallies_, layer_slot, colour_slot)) {
+      throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
+    }
   }
 
  private:
@@ -54,7 +59,8 @@ void RunPass(RunState& run, Tallies& tallies, JobProgress& progress) {
   run.ReadingInput = false;
   run.DataBytes.Stop();
   run.DataFile.Close();
-  // A figure that does not fit a real is no figure: the run ends rather than report it.
+  // A figure that does not fit a real is no figure: the run ends rather than report it. Every
+  // face's figures were checked as it was added; this is a second guard over the whole report.
   if (!ReportFiguresAreFinite(tallies)) {
     throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
   }

@@ -44,11 +44,6 @@ inline __m128d HeronAreas(__m128d a, __m128d b, __m128d c) {
 }
 #endif
 
-// The prism between a plan triangle and the datum at the mean height of its corners.
-inline double Prism(double plan_area, double hi, double hj, double hk) {
-  return plan_area * (((hi + hj) + hk) / 3.0);
-}
-
 }  // namespace
 
 double FaceHorizArea(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -92,6 +87,19 @@ CornerBelowDatum LowestCornerBelow(double datum, double z1, double z2, double z3
   return lowest;
 }
 
+FacePlan MeasureFacePlan(const FaceRecord& face) {
+  const Vertex& p1 = face.P1;
+  const Vertex& p2 = face.P2;
+  const Vertex& p3 = face.P3;
+  const Vertex& p4 = face.P4;
+  FacePlan plan;
+  plan.A123 = PlanTriangleArea(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+  plan.A341 = PlanTriangleArea(p3.X, p3.Y, p4.X, p4.Y, p1.X, p1.Y);
+  plan.A234 = PlanTriangleArea(p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
+  plan.A412 = PlanTriangleArea(p4.X, p4.Y, p1.X, p1.Y, p2.X, p2.Y);
+  return plan;
+}
+
 MeasuredFace MeasureFaceByParts(const FaceRecord& face, double datum) {
   const Vertex& p1 = face.P1;
   const Vertex& p2 = face.P2;
@@ -104,6 +112,7 @@ MeasuredFace MeasureFaceByParts(const FaceRecord& face, double datum) {
   measured.Measures.ObliqueArea =
       FaceObliqueArea(p1.X, p1.Y, p1.Z, p2.X, p2.Y, p2.Z, p3.X, p3.Y, p3.Z, p4.X, p4.Y, p4.Z);
   measured.Lowest = LowestCornerBelow(datum, p1.Z, p2.Z, p3.Z, p4.Z);
+  measured.Plan = MeasureFacePlan(face);
   return measured;
 }
 
@@ -165,6 +174,7 @@ MeasuredFace MeasureFaceWide(const FaceRecord& face, double datum) {
   measured.Measures.HorizArea = a123 + a341;
   measured.Measures.ObliqueArea = (t13 + t24) / 2.0;
   measured.Lowest = LowestCornerBelow(datum, p1.Z, p2.Z, p3.Z, p4.Z);
+  measured.Plan = {a123, a341, a234, a412};
   return measured;
 }
 

@@ -1,5 +1,6 @@
-// The arithmetic steps shared by the triangle measures and the face measures' fast path, kept
-// in one place so that both give the same bits. Internal to the geometry folder.
+// The arithmetic steps shared by the triangle measures, the face measures' fast path and the
+// level measures, kept in one place so that all give the same bits. Internal to the geometry
+// folder.
 #pragma once
 
 #include <cmath>
@@ -29,6 +30,12 @@ inline double HeronArea(double a, double b, double c) {
   const double product = s * (s - a) * (s - b) * (s - c);
   if (product < 0.0) return 0.0;
   return std::sqrt(product);
+}
+
+// The prism between a plan triangle and a horizontal plane at the mean height of its corners
+// over that plane, the height sum divided by 3 before the multiplication.
+inline double Prism(double plan_area, double hi, double hj, double hk) {
+  return plan_area * (((hi + hj) + hk) / 3.0);
 }
 
 }  // namespace dunexa

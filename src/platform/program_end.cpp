@@ -61,6 +61,7 @@ constexpr std::string_view SourceFiles[] = {
     "src/dxf/input_place.cpp",              // 16
     "src/driver/command_line.cpp",          // 17
     "src/platform/standard_streams.cpp",    // 18
+    "src/tallies/tallies.cpp",              // 19
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's

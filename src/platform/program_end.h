@@ -35,6 +35,8 @@ inline constexpr int DriveNotReady = 152;
 inline constexpr int DeviceWriteFault = 160;
 inline constexpr int DeviceReadFault = 161;
 inline constexpr int HardwareFailure = 162;
+// More distinct layers or colours than a table holds.
+inline constexpr int OutOfMemory = 203;
 // A side, area, volume or sum that is not finite.
 inline constexpr int FloatingPointOverflow = 205;
 }  // namespace ErrorCode

@@ -63,7 +63,7 @@ std::string Real(double value) { return FormatFixed(value, RealWidth, RealDecima
 
 // Items 3 to 11 of a table row: the sums, the ratio field and the face count.
 void AppendSums(std::string& line, double horiz, double oblique, double volume,
-                std::int32_t faces) {
+                std::int64_t faces) {
   line += Real(horiz);
   line += Gap;
   line += Real(oblique);
@@ -141,17 +141,28 @@ void AppendColourSection(std::string& text, const Tallies& tallies) {
   AppendLine(text, "");
 }
 
+// The figures of one row: its sums, and its ratio where the row shows one.
+template <typename Key, int Capacity>
+bool SlotIsFinite(const TallyTable<Key, Capacity>& table, std::int32_t slot) {
+  const double horiz = table.HorizArea[slot];
+  const double oblique = table.ObliqueArea[slot];
+  if (!std::isfinite(horiz) || !std::isfinite(oblique) || !std::isfinite(table.Volume[slot])) {
+    return false;
+  }
+  return !ShowsRatio(horiz) || std::isfinite(oblique / horiz);
+}
+
 template <typename Key, int Capacity>
 bool SlotsAreFinite(const TallyTable<Key, Capacity>& table, std::int32_t count) {
   for (std::int32_t slot = 1; slot <= count; ++slot) {
-    const double horiz = table.HorizArea[slot];
-    const double oblique = table.ObliqueArea[slot];
-    if (!std::isfinite(horiz) || !std::isfinite(oblique) || !std::isfinite(table.Volume[slot])) {
-      return false;
-    }
-    if (ShowsRatio(horiz) && !std::isfinite(oblique / horiz)) return false;
+    if (!SlotIsFinite(table, slot)) return false;
   }
   return true;
+}
+
+bool TotalsAreFinite(const Tallies& tallies) {
+  return std::isfinite(tallies.TotalVolume) && std::isfinite(tallies.TotalHorizArea) &&
+         std::isfinite(tallies.TotalObliqueArea);
 }
 
 }  // namespace
@@ -181,10 +192,17 @@ void WriteReport(TextFile& file, std::string_view path, const ReportHeader& head
 }
 
 bool ReportFiguresAreFinite(const Tallies& tallies) {
-  return std::isfinite(tallies.TotalVolume) && std::isfinite(tallies.TotalHorizArea) &&
-         std::isfinite(tallies.TotalObliqueArea) &&
-         SlotsAreFinite(tallies.Layers, tallies.LayerCount) &&
+  return TotalsAreFinite(tallies) && SlotsAreFinite(tallies.Layers, tallies.LayerCount) &&
          SlotsAreFinite(tallies.Colours, tallies.ColourCount);
+}
+
+bool FaceFiguresAreFinite(const Tallies& tallies, std::int32_t layer_slot,
+                          std::int32_t colour_slot) {
+  return TotalsAreFinite(tallies) &&
+         (layer_slot <= 0 || layer_slot > tallies.LayerCount ||
+          SlotIsFinite(tallies.Layers, layer_slot)) &&
+         (colour_slot <= 0 || colour_slot > tallies.ColourCount ||
+          SlotIsFinite(tallies.Colours, colour_slot));
 }
 
 }  // namespace dunexa

@@ -3,6 +3,7 @@
 // Not doing: ordering the tables (the driver sorts them first) or changing any figure.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,10 @@ bool ShowsRatio(double horiz);
 // True when every figure the report would print is a finite number: the totals, every slot's
 // sums, and the ratio of oblique to plan area where it is shown.
 bool ReportFiguresAreFinite(const Tallies& tallies);
+// The same for the figures a face's addition to the tallies touched: the totals, and the sums of
+// its layer and colour slots (0: none) with their ratios where shown. The pass asks after every
+// face, so that a figure that is no number ends the run at the face that made it.
+bool FaceFiguresAreFinite(const Tallies& tallies, std::int32_t layer_slot,
+                          std::int32_t colour_slot);
 
 }  // namespace dunexa

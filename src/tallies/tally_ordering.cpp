@@ -1,10 +1,16 @@
-// Orders the slots in use of the layer and colour tables by their keys with a straight
-// insertion sort: stable, in place, one set-aside slot, each slot moving with all its sums;
-// the tallies' look-up aids are set up anew for the moved slots.
+// Orders the slots in use of the layer and colour tables by their keys: a stable sort of the slot
+// numbers gives the order, and every field of the table and the table's level sums then move by
+// it, so that a row's key, sums and level sums always stay together. The result is that of a
+// straight insertion sort (both are stable on the same comparison) without its quadratic time
+// on tens of thousands of slots. The tallies' look-up aids are set up anew for the moved slots.
 #include "tallies/tally_ordering.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
+#include "tallies/level_sums.h"
 #include "tallies/tallies.h"
 
 namespace dunexa {
@@ -24,40 +30,51 @@ bool NameLess(const LayerText& a, const LayerText& b) {
 
 bool NumberLess(std::int32_t a, std::int32_t b) { return a < b; }
 
+// The slot whose row goes to each slot: order[k] for slot k, order[0] = 0; keys in ascending
+// order, equal keys in the order of their slots.
 template <typename Key, int Capacity, typename Less>
-void InsertionSort(TallyTable<Key, Capacity>& table, std::int32_t count, Less less) {
-  for (std::int32_t i = 2; i <= count; ++i) {
-    const Key key = table.Keys[i];
-    const double horiz = table.HorizArea[i];
-    const double oblique = table.ObliqueArea[i];
-    const double volume = table.Volume[i];
-    const std::int32_t faces = table.Faces[i];
-    std::int32_t j = i - 1;
-    while (j >= 1 && less(key, table.Keys[j])) {
-      table.Keys[j + 1] = table.Keys[j];
-      table.HorizArea[j + 1] = table.HorizArea[j];
-      table.ObliqueArea[j + 1] = table.ObliqueArea[j];
-      table.Volume[j + 1] = table.Volume[j];
-      table.Faces[j + 1] = table.Faces[j];
-      --j;
-    }
-    table.Keys[j + 1] = key;
-    table.HorizArea[j + 1] = horiz;
-    table.ObliqueArea[j + 1] = oblique;
-    table.Volume[j + 1] = volume;
-    table.Faces[j + 1] = faces;
-  }
+std::vector<std::int32_t> OrderOf(const TallyTable<Key, Capacity>& table, std::int32_t count,
+                                  Less less) {
+  std::vector<std::int32_t> order(static_cast<std::size_t>(count) + 1);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin() + 1, order.end(), [&table, less](std::int32_t a, std::int32_t b) {
+    return less(table.Keys[a], table.Keys[b]);
+  });
+  return order;
+}
+
+template <typename Value>
+void Reorder(std::vector<Value>& values, const std::vector<std::int32_t>& order) {
+  std::vector<Value> moved;
+  moved.reserve(values.size());
+  for (const std::int32_t slot : order) moved.push_back(values[slot]);
+  values.swap(moved);
+}
+
+template <typename Key, int Capacity>
+void Reorder(TallyTable<Key, Capacity>& table, const std::vector<std::int32_t>& order) {
+  Reorder(table.Keys, order);
+  Reorder(table.HorizArea, order);
+  Reorder(table.ObliqueArea, order);
+  Reorder(table.Volume, order);
+  Reorder(table.Faces, order);
 }
 
 }  // namespace
 
 void SortLayersByName(Tallies& tallies) {
-  InsertionSort(tallies.Layers, tallies.LayerCount, NameLess);
+  if (tallies.LayerCount < 2) return;
+  const std::vector<std::int32_t> order = OrderOf(tallies.Layers, tallies.LayerCount, NameLess);
+  Reorder(tallies.Layers, order);
+  ReorderLevelRows(tallies.Levels, tallies.Levels.LayerSums, order);
   IndexTallies(tallies);
 }
 
 void SortColoursByNumber(Tallies& tallies) {
-  InsertionSort(tallies.Colours, tallies.ColourCount, NumberLess);
+  if (tallies.ColourCount < 2) return;
+  const std::vector<std::int32_t> order = OrderOf(tallies.Colours, tallies.ColourCount, NumberLess);
+  Reorder(tallies.Colours, order);
+  ReorderLevelRows(tallies.Levels, tallies.Levels.ColourSums, order);
   IndexTallies(tallies);
 }
 

@@ -1,6 +1,6 @@
 // Puts the slots in use of the layer table in name order and of the colour table in number
-// order, in place, each slot moving with all of its sums. The driver orders the tables once,
-// after the last pass and before the report reads them.
+// order, each slot moving with all of its sums and its level sums. The driver orders the tables
+// once, after the last pass and before the report reads them.
 #pragma once
 
 namespace dunexa {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bench/dtm_generator.h"
 #include "driver/program_driver.h"
@@ -41,13 +42,18 @@ void RunJob(const std::string& base, double datum, std::size_t block, Result& re
   result.report = test::ReadFile(run.ReportPath);
 }
 
+// The same sums bit for bit.
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
 // The same keys, and the same sums bit for bit.
 template <typename Key, int Capacity>
 void ExpectSameTable(const TallyTable<Key, Capacity>& a, const TallyTable<Key, Capacity>& b) {
   EXPECT_TRUE(a.Keys == b.Keys);
-  EXPECT_EQ(std::memcmp(a.HorizArea.data(), b.HorizArea.data(), sizeof a.HorizArea), 0);
-  EXPECT_EQ(std::memcmp(a.ObliqueArea.data(), b.ObliqueArea.data(), sizeof a.ObliqueArea), 0);
-  EXPECT_EQ(std::memcmp(a.Volume.data(), b.Volume.data(), sizeof a.Volume), 0);
+  EXPECT_TRUE(SameBits(a.HorizArea, b.HorizArea));
+  EXPECT_TRUE(SameBits(a.ObliqueArea, b.ObliqueArea));
+  EXPECT_TRUE(SameBits(a.Volume, b.Volume));
   EXPECT_TRUE(a.Faces == b.Faces);
 }
 

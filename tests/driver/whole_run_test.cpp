@@ -19,11 +19,13 @@ namespace {
 
 using test::Trimmed;
 
-// One face on the given layer, colour 3, in the common form: a 2 by 2 square at height 1 with
-// its first corner at X `x1` and its fourth corner at height `z4`.
-std::string FaceEntity(std::string_view layer, const char* x1, const char* z4) {
+// One face on the given layer, colour 3, in the common form: a 2 by 2 square with its first
+// three corners at height `z` (1 unless given), its first corner at X `x1` and its fourth corner
+// at height `z4`.
+std::string FaceEntity(std::string_view layer, const char* x1, const char* z4,
+                       const char* z = "1") {
   std::string face = "  0\r\n3DFACE\r\n  8\r\n" + std::string(layer) + "\r\n 62\r\n3\r\n";
-  const char* values[] = {x1, "0", "1", "2", "0", "1", "2", "2", "1", "0", "2", z4};
+  const char* values[] = {x1, "0", z, "2", "0", z, "2", "2", z, "0", "2", z4};
   const char* codes[] = {" 10", " 20", " 30", " 11", " 21", " 31",
                          " 12", " 22", " 32", " 13", " 23", " 33"};
   for (int i = 0; i < 12; ++i) face += std::string(codes[i]) + "\r\n" + values[i] + "\r\n";
@@ -205,17 +207,55 @@ TEST(ProgramDriver, AMalformedNumberEndsTheRunWithTheNoticeAndNoReport) {
   EXPECT_EQ(w.c.keys.Left(), 0u);
 }
 
-TEST(ProgramDriver, AFigureThatIsNoNumberEndsTheRunWith205AndNoReport) {
-  // A coordinate of 1e200: the square of a side does not fit a real, so the areas are none.
+TEST(ProgramDriver, AFigureThatIsNoNumberEndsTheRunWith205AtItsFaceAndNoReport) {
+  // A square at 2e307 carries a volume of 8e307: three of them on one layer do not fit a real,
+  // though a square as far below keeps the total a number.
+  const std::string high = FaceEntity("A", "0", "2E307", "2E307");
+  const std::string low = FaceEntity("B", "0", "-2E307", "-2E307");
+  const std::string malformed = FaceEntity("GROUND", "0", "1,5");
+  const struct {
+    const char* what;
+    std::string entities;
+  } cases[] = {
+      // A coordinate of 1e200: the square of a side does not fit a real, so the areas are none.
+      {"areas that are no number",
+       FaceEntity("GROUND", "0", "1") + FaceEntity("GROUND", "1E200", "1")},
+      // The face that made the figure ends the run, before a damaged face later in the file.
+      {"before a later malformed number", FaceEntity("GROUND", "1E200", "1") + malformed},
+      {"a layer's volume while the total stays a number", high + low + high + high + malformed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WholeRun w;
+    test::WriteFile("site.dxf", Dxf(c.entities));
+    w.c.keys.Type("site\r\rx");
+    EXPECT_EQ(w.Run(), ErrorCode::FloatingPointOverflow);
+    EXPECT_EQ(Trimmed(w.c.screen.RowText(11)), std::string(33, ' ') + "ERRORE !!!");
+    EXPECT_EQ(Trimmed(w.c.screen.RowText(13)), std::string(36, ' ') + "205");
+    // The place is the pass's, in the driver (file 1).
+    EXPECT_EQ(Trimmed(w.c.screen.RowText(14)).substr(0, 36), std::string(35, ' ') + "1");
+    EXPECT_FALSE(std::filesystem::exists("site.rep"));
+    EXPECT_EQ(w.c.keys.Left(), 0u);
+  }
+}
+
+TEST(ProgramDriver, AHugeFigureThatIsANumberIsReported) {
+  // A square at 5e302 carries a volume of 2e303: a number, printed whole in a widened field.
   WholeRun w;
-  test::WriteFile("site.dxf",
-                  Dxf(FaceEntity("GROUND", "0", "1") + FaceEntity("GROUND", "1E200", "1")));
-  w.c.keys.Type("site\r\rx");
-  EXPECT_EQ(w.Run(), ErrorCode::FloatingPointOverflow);
-  EXPECT_EQ(Trimmed(w.c.screen.RowText(11)), std::string(33, ' ') + "ERRORE !!!");
-  EXPECT_EQ(Trimmed(w.c.screen.RowText(13)), std::string(36, ' ') + "205");
-  EXPECT_FALSE(std::filesystem::exists("site.rep"));
-  EXPECT_EQ(w.c.keys.Left(), 0u);
+  test::WriteFile("site.dxf", Dxf(FaceEntity("GROUND", "0", "5E302", "5E302")));
+  w.c.keys.Type("site\r\r");
+  EXPECT_EQ(w.Run(), 0);
+  const std::string report = test::ReadFile("site.rep");
+  const std::string label = "Total VOLUME:                ";
+  const std::size_t at = report.find(label);
+  ASSERT_NE(at, std::string::npos);
+  const std::string volume =
+      report.substr(at + label.size(), report.find('\r', at) - at - label.size());
+  // 304 digits before the point: about 2e303.
+  EXPECT_EQ(volume.size(), 304u + 5u) << volume;
+  EXPECT_EQ(volume.substr(0, 3), "199") << volume;
+  EXPECT_EQ(volume.find_first_not_of("0123456789"), 304u) << volume;
+  EXPECT_EQ(volume.substr(304), ".0000");
 }
 
 TEST(ProgramDriver, TheBreakKeyEndsWith255AndNoNotice) {

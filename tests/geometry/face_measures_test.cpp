@@ -10,18 +10,12 @@
 #include <random>
 
 #include "dxf/face_record.h"
+#include "support/test_support.h"
 
 namespace dunexa {
 namespace {
 
-FaceRecord Face(Vertex p1, Vertex p2, Vertex p3, Vertex p4) {
-  FaceRecord face;
-  face.P1 = p1;
-  face.P2 = p2;
-  face.P3 = p3;
-  face.P4 = p4;
-  return face;
-}
+using test::Face;
 
 // Both ways of measuring a face, for the tests that hold each of them to known figures.
 struct Measurer {
@@ -172,6 +166,9 @@ TEST(FaceMeasures, MeasureFaceGivesTheBitsOfTheReference) {
     ASSERT_TRUE(SameFigure(a.Measures.HorizArea, b.Measures.HorizArea)) << n;
     ASSERT_TRUE(SameFigure(a.Measures.ObliqueArea, b.Measures.ObliqueArea)) << n;
     ASSERT_TRUE(SameFigure(a.Measures.Volume, b.Measures.Volume)) << n;
+    ASSERT_TRUE(SameFigure(a.Plan.A123, b.Plan.A123) && SameFigure(a.Plan.A341, b.Plan.A341) &&
+                SameFigure(a.Plan.A234, b.Plan.A234) && SameFigure(a.Plan.A412, b.Plan.A412))
+        << n;
     ASSERT_EQ(a.Lowest.Found, b.Lowest.Found) << n;
     ASSERT_EQ(Bits(a.Lowest.Z), Bits(b.Lowest.Z)) << n;
     // Coordinates of a terrain's size, degenerate or not, give finite measures and no NaN.

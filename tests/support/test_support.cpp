@@ -81,4 +81,13 @@ std::unique_ptr<Tallies> FreshTallies() {
   return tallies;
 }
 
+FaceRecord Face(Vertex p1, Vertex p2, Vertex p3, Vertex p4) {
+  FaceRecord face;
+  face.P1 = p1;
+  face.P2 = p2;
+  face.P3 = p3;
+  face.P4 = p4;
+  return face;
+}
+
 }  // namespace dunexa::test

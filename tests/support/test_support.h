@@ -1,6 +1,6 @@
 // Shared pieces of the unit tests: an in-memory console with scripted keys and a recording
-// speaker, a scratch folder that becomes the working directory, file and text helpers, and reset
-// tallies.
+// speaker, a scratch folder that becomes the working directory, file and text helpers, reset
+// tallies and face records.
 #pragma once
 
 #include <sys/resource.h>
@@ -68,7 +68,9 @@ std::filesystem::path ProjectFolder();
 
 // A screen row or a line without its trailing blanks.
 std::string Trimmed(std::string_view row);
-// Tallies in the reset state, on the heap: the tables are too large for a test's stack.
+// Tallies in the reset state, on the heap.
 std::unique_ptr<Tallies> FreshTallies();
+// A face record of the four corners, with no layer and no colour.
+FaceRecord Face(Vertex p1, Vertex p2, Vertex p3, Vertex p4);
 
 }  // namespace dunexa::test

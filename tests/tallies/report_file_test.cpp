@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +44,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   test::ScratchDir dir;
   const std::string input_name = FileNameField("tiny.dxf");
   auto t = FreshTallies();
-  t->FaceCount = 12345678;          // wider than its 7 characters
+  t->FaceCount = 12345678901;       // wider than its 7 characters, and than 32 bits
   t->TotalVolume = 12345678901.25;  // eleven digits before the point: widens to 16
   t->TotalHorizArea = 2.00001;
   t->TotalObliqueArea = -0.00001;  // rounds to zero and keeps its minus sign
@@ -50,7 +53,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
   t->Layers.HorizArea[b] = 0.0000099;  // below the smallest ratio base: no ratio
   t->Layers.ObliqueArea[b] = 4.0;
   t->Layers.Volume[b] = 0.0;
-  t->Layers.Faces[b] = 123456;  // wider than its 5 characters
+  t->Layers.Faces[b] = 4294967296;  // wider than its 5 characters, and than 32 bits
   t->Layers.HorizArea[a] = 2.0;
   t->Layers.ObliqueArea[a] = 3.0;
   t->Layers.Volume[a] = 1.5;
@@ -72,7 +75,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "\r\n"
       "Input file name: tiny.dxf            \r\n"
       "\r\n"
-      "Total number of 3DFACE counted: 12345678\r\n"
+      "Total number of 3DFACE counted: 12345678901\r\n"
       "Minimum Z computing volume          -12.5000\r\n"
       "Total VOLUME:                12345678901.2500\r\n"
       "Total HORIZONTAL AREA:                2.0000\r\n"
@@ -85,7 +88,7 @@ TEST(ReportFile, SmallTalliesGiveTheseExactBytes) {
       "LAYER       HORIZ. AREA     OBLIQUE AREA    OBL./HOR.       VOLUME      FACES\r\n"
       // The slots in the order they stand (the driver orders them before the report), each
       // name whole, the columns after it shifting with it.
-      "B                0.0000           4.0000  ----------           0.0000  123456\r\n"
+      "B                0.0000           4.0000  ----------           0.0000  4294967296\r\n"
       "A long name of a layer                2.0000           3.0000     1.50000           "
       "1.5000      2\r\n"
       "\r\n"
@@ -148,6 +151,18 @@ TEST(ReportFile, SectionsAppearOnlyForTwoOrMoreSlots) {
   }
 }
 
+// Tallies with two layers and two colours of ordinary sums.
+std::unique_ptr<Tallies> TwoLayersAndTwoColours() {
+  auto t = FreshTallies();
+  for (const char* name : {"A", "B"}) {
+    AddFaceToTallies(*t, {2.0, 3.0, 4.0}, FindOrAddLayer(*t, name), 0);
+  }
+  for (std::int32_t colour : {1, 2}) {
+    AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, FindOrAddColour(*t, colour));
+  }
+  return t;
+}
+
 TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -166,7 +181,9 @@ TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
       {"a layer's plan area not a number", [](Tallies& t) { t.Layers.HorizArea[1] = NaN; }, false},
       {"a colour's volume not a number", [](Tallies& t) { t.Colours.Volume[2] = NaN; }, false},
       {"a colour's volume infinite", [](Tallies& t) { t.Colours.Volume[1] = -Inf; }, false},
-      {"a slot beyond those in use", [](Tallies& t) { t.Layers.Volume[3] = Inf; }, true},
+      // A value past the slots in use is no row of the report.
+      {"a value beyond the slots in use", [](Tallies& t) { t.Layers.Volume.push_back(+Inf); },
+       true},
       // The ratio of a small plan area to a huge true area does not fit a real.
       {"a ratio that overflows",
        [](Tallies& t) {
@@ -186,13 +203,7 @@ TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto t = FreshTallies();
-    for (const char* name : {"A", "B"}) {
-      AddFaceToTallies(*t, {2.0, 3.0, 4.0}, FindOrAddLayer(*t, name), 0);
-    }
-    for (std::int32_t colour : {1, 2}) {
-      AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, FindOrAddColour(*t, colour));
-    }
+    auto t = TwoLayersAndTwoColours();
     c.spoil(*t);
     EXPECT_EQ(ReportFiguresAreFinite(*t), c.finite);
     if (c.finite) {
@@ -200,6 +211,46 @@ TEST(ReportFile, OnlyFiguresThatAreNumbersMayBePrinted) {
       EXPECT_EQ(report.find("nan"), std::string::npos);
       EXPECT_EQ(report.find("inf"), std::string::npos);
     }
+  }
+}
+
+TEST(ReportFile, TheFiguresAFaceTouchedAreCheckedAsItIsAdded) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    void (*spoil)(Tallies&);
+    std::int32_t layer_slot, colour_slot;  // the slots of the face just added
+    bool finite;
+  };
+  // Two layers and two colours of ordinary sums, one figure spoilt, and the face's slots.
+  const Case cases[] = {
+      {"ordinary sums", [](Tallies&) {}, 1, 1, true},
+      {"the total volume, whatever the slots", [](Tallies& t) { t.TotalVolume = -Inf; }, 0, 0,
+       false},
+      {"the face's layer", [](Tallies& t) { t.Layers.Volume[2] = Inf; }, 2, 0, false},
+      // Another slot's sums are checked when a face is added to that slot.
+      {"another layer than the face's", [](Tallies& t) { t.Layers.Volume[2] = Inf; }, 1, 2, true},
+      {"the face's colour", [](Tallies& t) { t.Colours.HorizArea[1] = Inf; }, 0, 1, false},
+      {"the ratio of the face's colour",
+       [](Tallies& t) {
+         t.Colours.HorizArea[2] = 0.00001;
+         t.Colours.ObliqueArea[2] = 1e305;
+       },
+       1, 2, false},
+      {"a ratio that is not shown",
+       [](Tallies& t) {
+         t.Layers.HorizArea[1] = 0.000001;
+         t.Layers.ObliqueArea[1] = 1e305;
+       },
+       1, 1, true},
+      {"slots outside those in use are none", [](Tallies& t) { t.Layers.Volume[2] = Inf; }, 3, -1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = TwoLayersAndTwoColours();
+    c.spoil(*t);
+    EXPECT_EQ(FaceFiguresAreFinite(*t, c.layer_slot, c.colour_slot), c.finite);
   }
 }
 

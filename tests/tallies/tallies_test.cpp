@@ -1,13 +1,18 @@
-// The tallies: the reset state, first-seen slots, what makes two layer names distinct, the full
-// tables, and where each face's measures are added.
+// The tallies: the reset state, first-seen slots, what makes two layer names one layer, the
+// tables' limit, and where each face's measures are added.
 #include "tallies/tallies.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "platform/program_end.h"
 #include "support/test_support.h"
+#include "tallies/level_sums.h"
 #include "tallies/tally_ordering.h"
 
 namespace dunexa {
@@ -18,12 +23,15 @@ using test::FreshTallies;
 TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   auto t = FreshTallies();
   // Dirty every part first, so the reset has something to clear.
+  const double levels[] = {1.0, 2.0};
+  SetLevels(t->Levels, levels);
   t->FaceCount = 9;
   FindOrAddLayer(*t, "ROCK");
+  FindOrAddLayer(*t, "WALL");
   FindOrAddColour(*t, 7);
+  FindOrAddColour(*t, -7);
   AddFaceToTallies(*t, {1.0, 2.0, 3.0}, 1, 1);
-  t->Layers.Volume[LayerCapacity] = 5.0;
-  t->Colours.Faces[ColourCapacity] = 4;
+  AddFaceToLevelSums(t->Levels, FaceRecord{}, 2, 2);
 
   ResetTallies(*t);
   EXPECT_EQ(t->FaceCount, 0);
@@ -32,23 +40,22 @@ TEST(Tallies, ResetPutsEverySlotInTheResetState) {
   EXPECT_EQ(t->TotalVolume, 0.0);
   EXPECT_EQ(t->TotalHorizArea, 0.0);
   EXPECT_EQ(t->TotalObliqueArea, 0.0);
-  for (int slot = 1; slot <= LayerCapacity; ++slot) {
-    ASSERT_EQ(t->Layers.Keys[slot].View(), "          ") << slot;
-    ASSERT_EQ(t->Layers.HorizArea[slot], 0.0);
-    ASSERT_EQ(t->Layers.ObliqueArea[slot], 0.0);
-    ASSERT_EQ(t->Layers.Volume[slot], 0.0);
-    ASSERT_EQ(t->Layers.Faces[slot], 0);
-  }
-  for (int slot = 1; slot <= ColourCapacity; ++slot) {
-    ASSERT_EQ(t->Colours.Keys[slot], -1) << slot;
-    ASSERT_EQ(t->Colours.HorizArea[slot], 0.0);
-    ASSERT_EQ(t->Colours.ObliqueArea[slot], 0.0);
-    ASSERT_EQ(t->Colours.Volume[slot], 0.0);
-    ASSERT_EQ(t->Colours.Faces[slot], 0);
-  }
-  // Nothing of the earlier pass is found again.
-  EXPECT_EQ(FindOrAddLayer(*t, "GROUND"), 1);
-  EXPECT_EQ(FindOrAddColour(*t, 3), 1);
+  // The tables grow with their keys: after a reset they hold slot 0 alone.
+  EXPECT_EQ(t->Layers.Keys.size(), 1u);
+  EXPECT_EQ(t->Layers.Faces.size(), 1u);
+  EXPECT_EQ(t->Colours.Keys.size(), 1u);
+  EXPECT_EQ(t->Colours.Volume.size(), 1u);
+  // The levels of the run stay; their sums are gone.
+  ASSERT_EQ(t->Levels.Levels.size(), 2u);
+  EXPECT_EQ(t->Levels.Totals[1].Faces, 0);
+  EXPECT_EQ(t->Levels.Layer(2, 1).Faces, 0);
+  // Nothing of the earlier pass is found again, and a slot used again starts from zero.
+  EXPECT_EQ(FindOrAddLayer(*t, "WALL"), 1);
+  EXPECT_EQ(FindOrAddColour(*t, -7), 1);
+  EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 2);
+  EXPECT_EQ(t->Layers.HorizArea[1], 0.0);
+  EXPECT_EQ(t->Layers.Faces[1], 0);
+  EXPECT_EQ(t->Colours.Volume[1], 0.0);
 }
 
 TEST(Tallies, SlotsFollowTheOrderOfFirstSight) {
@@ -72,15 +79,26 @@ TEST(Tallies, SlotsFollowTheOrderOfFirstSight) {
   EXPECT_EQ(t->Colours.Keys[5], -1);
 }
 
-TEST(Tallies, LayerNamesCompareByLengthAndEveryByte) {
+TEST(Tallies, LayerNamesCompareByLengthAndEveryByteIgnoringTheCaseOfAsciiLetters) {
   struct Case {
     const char* what;
     std::string first, second;
     bool same;
   };
   const std::string long_name(LayerNameCapacity, 'L');
+  std::string long_small(LayerNameCapacity, 'l');
   const Case cases[] = {
-      {"letter case", "ground", "GROUND", false},
+      // CAD programs take Ground and GROUND for one layer.
+      {"letter case", "ground", "GROUND", true},
+      {"mixed letter case", "GrOuNd-1", "gRoUnD-1", true},
+      {"A and a, Z and z", "AZ", "az", true},
+      {"long names apart in letter case only", long_name, long_small, true},
+      // Only ASCII letters have a case here: the codes 32 apart that are no letters differ.
+      {"@ and `", "@", "`", false},
+      {"[ and {", "[", "{", false},
+      {"^ and ~", "^", "~", false},
+      {"bytes above 127 as they are", "\xC4", "\xE4", false},
+      {"UTF-8 letters as they are", "B\xC3\xB6", "B\xC3\x96", false},
       {"trailing blank", "ROCK", "ROCK ", false},
       {"empty and ten blanks", "", "          ", false},
       {"empty and one blank", "", " ", false},
@@ -103,12 +121,44 @@ TEST(Tallies, LayerNamesCompareByLengthAndEveryByte) {
     EXPECT_EQ(FindOrAddLayer(*t, c.first), 1);
     EXPECT_EQ(FindOrAddLayer(*t, c.second), c.same ? 1 : 2);
     EXPECT_EQ(t->LayerCount, c.same ? 1 : 2);
+    // The row shows the spelling met first.
     EXPECT_EQ(t->Layers.Keys[1].View(), c.first.substr(0, LayerNameCapacity));
     if (!c.same) {
       EXPECT_EQ(t->Layers.Keys[2].View(), c.second);
     }
-    // The look-up of the first name again, after the second, still finds slot 1.
+    // The look-up of the first name again, after the second, still finds slot 1, and the
+    // second again its own slot.
     EXPECT_EQ(FindOrAddLayer(*t, c.first), 1);
+    EXPECT_EQ(FindOrAddLayer(*t, c.second), c.same ? 1 : 2);
+  }
+}
+
+TEST(Tallies, EveryByteMakesANameOfItsOwnButAnAsciiLetterInTheOtherCase) {
+  // Each of the 256 byte values at one place of a name, in short names (up to eight bytes, read
+  // in one word) and long ones, at the start, the middle and the end: 230 layers, the 26 capitals
+  // finding the slots of their small letters.
+  const struct {
+    std::size_t length, at;
+  } places[] = {{1, 0},   {5, 2},   {8, 7},     {9, 8},    {13, 4},
+                {16, 15}, {255, 0}, {255, 200}, {255, 254}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(testing::Message() << "length " << p.length << ", byte " << p.at);
+    auto t = FreshTallies();
+    std::string name(p.length, 'q');
+    std::int32_t slot_of[256];
+    for (int b = 0; b < 256; ++b) {
+      name[p.at] = static_cast<char>(b);
+      slot_of[b] = FindOrAddLayer(*t, name);
+    }
+    EXPECT_EQ(t->LayerCount, 256 - 26);
+    for (int b = 0; b < 256; ++b) {
+      const bool capital = b >= 'A' && b <= 'Z';
+      ASSERT_EQ(slot_of[b] == slot_of[capital ? b + 32 : b], true) << b;
+      // Slots are met in byte order: a capital is met before its small letter and keeps it.
+      if (capital) {
+        EXPECT_EQ(t->Layers.Keys[slot_of[b]].View()[p.at], static_cast<char>(b));
+      }
+    }
   }
 }
 
@@ -127,33 +177,45 @@ TEST(Tallies, ALayerNameAsTheReaderGivesItFindsTheSlotOfTheSameText) {
   EXPECT_EQ(FindOrAddLayer(*t, "ROCKZ"), 2);
 }
 
-TEST(Tallies, FullLayerTableRecordsNoMoreNames) {
+// The error a call ends the run with, 0 when it returns, and the source file it names.
+template <typename Call>
+std::pair<int, std::uint16_t> ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const RunError& error) {
+    return {error.Code(), error.Where().SourceFile};
+  }
+  return {0, 0};
+}
+
+TEST(Tallies, The65536thDistinctLayerEndsTheRunWith203) {
   // Distinct names, every other one long and apart from its neighbours only in its last bytes.
   auto name_of = [](int n) { return (n % 2 ? std::string(250, 'x') : "") + std::to_string(n); };
   auto t = FreshTallies();
   for (int n = 1; n <= LayerCapacity; ++n) ASSERT_EQ(FindOrAddLayer(*t, name_of(n)), n);
   EXPECT_EQ(t->LayerCount, LayerCapacity);
-  EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
-  EXPECT_EQ(FindOrAddLayer(*t, "NEW"), 0);
+  // Names already held, in any case of their letters, are no new layer.
+  EXPECT_EQ(FindOrAddLayer(*t, std::string(250, 'X') + "1"), 1);
+  const std::uint16_t tallies_file = SourceFileNumber("src/tallies/tallies.cpp");
+  EXPECT_NE(tallies_file, 0);
+  const auto full = ErrorOf([&t] { FindOrAddLayer(*t, "NEW"); });
+  EXPECT_EQ(full, std::make_pair(ErrorCode::OutOfMemory, tallies_file));
   EXPECT_EQ(t->LayerCount, LayerCapacity);
   // Every recorded name is still found at its slot, however the index placed it.
   for (int n = 1; n <= LayerCapacity; ++n) ASSERT_EQ(FindOrAddLayer(*t, name_of(n)), n);
-
-  AddFaceToTallies(*t, {2.0, 3.0, 4.0}, 0, 0);
-  EXPECT_EQ(t->TotalHorizArea, 2.0);
-  EXPECT_EQ(t->TotalObliqueArea, 3.0);
-  EXPECT_EQ(t->TotalVolume, 4.0);
-  for (int slot = 1; slot <= LayerCapacity; ++slot) ASSERT_EQ(t->Layers.Faces[slot], 0);
+  EXPECT_EQ(t->Layers.Keys.size(), static_cast<std::size_t>(LayerCapacity) + 1);
 }
 
-TEST(Tallies, FullColourTableRecordsNoMoreNumbers) {
+TEST(Tallies, The65536thDistinctColourEndsTheRunWith203) {
+  // Numbers inside 0 to 256, which have a place of their own in the index, and outside it.
+  auto colour_of = [](int n) { return n <= 257 ? n - 1 : (n % 2 ? n : -n) * 3; };
   auto t = FreshTallies();
-  for (int n = 0; n < ColourCapacity; ++n) ASSERT_EQ(FindOrAddColour(*t, n * 3 - 100), n + 1);
+  for (int n = 1; n <= ColourCapacity; ++n) ASSERT_EQ(FindOrAddColour(*t, colour_of(n)), n);
   EXPECT_EQ(t->ColourCount, ColourCapacity);
-  EXPECT_EQ(FindOrAddColour(*t, 1), 0);
+  const auto full = ErrorOf([&t] { FindOrAddColour(*t, 1 << 30); });
+  EXPECT_EQ(full.first, ErrorCode::OutOfMemory);
   EXPECT_EQ(t->ColourCount, ColourCapacity);
-  EXPECT_EQ(FindOrAddColour(*t, -100), 1);
-  EXPECT_EQ(FindOrAddColour(*t, (ColourCapacity - 1) * 3 - 100), ColourCapacity);
+  for (int n = ColourCapacity; n >= 1; --n) ASSERT_EQ(FindOrAddColour(*t, colour_of(n)), n);
 }
 
 TEST(Tallies, FacesAddToTheTotalsAndToTheirSlotsOnly) {
@@ -184,7 +246,25 @@ TEST(Tallies, FacesAddToTheTotalsAndToTheirSlotsOnly) {
   EXPECT_EQ(t->Colours.ObliqueArea[seven], 35.5);
   EXPECT_EQ(t->Colours.Volume[seven], 49.0);
   EXPECT_EQ(t->Colours.Faces[seven], 3);
-  EXPECT_EQ(t->Colours.Faces[2], 0);
+  EXPECT_EQ(t->ColourCount, 1);
+
+  // Sums of a moderate size say so; a large one, or one that is no number, leaves the caller
+  // to look closer.
+  EXPECT_TRUE(AddFaceToTallies(*t, {1.0, 1.0, 1.0}, rock, seven));
+  EXPECT_FALSE(AddFaceToTallies(*t, {0.0, 0.0, -LargeSum}, 0, 0));
+  auto big = FreshTallies();
+  const std::int32_t wall = FindOrAddLayer(*big, "WALL");
+  EXPECT_TRUE(AddFaceToTallies(*big, {0.0, 0.0, 0.0}, wall, 0));
+  big->Layers.ObliqueArea[wall] = LargeSum;
+  EXPECT_FALSE(AddFaceToTallies(*big, {0.0, 0.0, 0.0}, wall, 0));
+  big->Layers.ObliqueArea[wall] = std::nextafter(LargeSum, 0.0);
+  EXPECT_TRUE(AddFaceToTallies(*big, {0.0, 0.0, 0.0}, wall, 0));
+  EXPECT_FALSE(AddFaceToTallies(*big, {std::nan(""), 0.0, 0.0}, 0, 0));
+
+  // Face counts are 64-bit: a slot goes on past 2^31 - 1.
+  t->Layers.Faces[rock] = 2147483647;
+  AddFaceToTallies(*t, {1.0, 1.0, 1.0}, rock, 0);
+  EXPECT_EQ(t->Layers.Faces[rock], std::int64_t{2147483648});
 }
 
 TEST(Tallies, LookUpsAfterTheTablesAreOrderedFindTheMovedSlots) {

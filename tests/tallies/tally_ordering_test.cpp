@@ -1,10 +1,13 @@
-// The ordering of the two tables: name and number orders, and every slot moving with its key
-// and all four sums; slots beyond the count stay where they are.
+// The ordering of the two tables: name and number orders, every slot moving with its key and
+// all four sums, and the order of a stable insertion sort on many slots.
 #include "tallies/tally_ordering.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -65,10 +68,11 @@ TEST(TallyOrdering, LayerNamesInByteOrderEachWithItsSums) {
       while (c.met[static_cast<std::size_t>(n)] != c.ordered[k]) ++n;
       ExpectSums(t->Layers, slot, n + 1);
     }
-    // The first slot beyond the count is untouched.
-    const int beyond = static_cast<int>(c.ordered.size()) + 1;
-    EXPECT_EQ(t->Layers.Keys[beyond].View(), "          ");
-    EXPECT_EQ(t->Layers.Faces[beyond], 0);
+    // No slot is made or lost: every field holds slot 0 and the slots in use.
+    const std::size_t slots = c.ordered.size() + 1;
+    EXPECT_EQ(t->Layers.Keys.size(), slots);
+    EXPECT_EQ(t->Layers.Volume.size(), slots);
+    EXPECT_EQ(t->Layers.Faces.size(), slots);
   }
 }
 
@@ -83,8 +87,8 @@ TEST(TallyOrdering, ColourNumbersAscendingEachWithItsSums) {
     EXPECT_EQ(t->Colours.Keys[k + 1], ordered[k]);
     ExpectSums(t->Colours, k + 1, order_met[k]);
   }
-  EXPECT_EQ(t->Colours.Keys[6], -1);
-  EXPECT_EQ(t->Colours.Faces[6], 0);
+  EXPECT_EQ(t->Colours.Keys.size(), 6u);
+  EXPECT_EQ(t->Colours.HorizArea.size(), 6u);
 }
 
 TEST(TallyOrdering, SortTalliesOrdersBothTables) {
@@ -107,22 +111,57 @@ TEST(TallyOrdering, SortTalliesOrdersBothTables) {
 TEST(TallyOrdering, EmptyTablesStayAsTheyAre) {
   auto t = test::FreshTallies();
   SortTallies(*t);
-  EXPECT_EQ(t->Layers.Keys[1].View(), "          ");
-  EXPECT_EQ(t->Colours.Keys[1], -1);
+  EXPECT_EQ(t->Layers.Keys.size(), 1u);
+  EXPECT_EQ(t->Colours.Keys.size(), 1u);
+  GiveSums(t->Layers, FindOrAddLayer(*t, "ONE"), 1);
+  SortTallies(*t);
+  EXPECT_EQ(t->Layers.Keys[1].View(), "ONE");
+  ExpectSums(t->Layers, 1, 1);
+}
+
+// Colour slots written in directly, key by key, the n-th carrying n faces.
+void WriteColourSlots(Tallies& t, const std::vector<int>& keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    t.Colours.Keys.push_back(keys[i]);
+    t.Colours.HorizArea.push_back(0.0);
+    t.Colours.ObliqueArea.push_back(0.0);
+    t.Colours.Volume.push_back(static_cast<double>(i));
+    t.Colours.Faces.push_back(static_cast<std::int64_t>(i) + 1);
+  }
+  t.ColourCount = static_cast<std::int32_t>(keys.size());
 }
 
 TEST(TallyOrdering, EqualKeysKeepTheirOrder) {
   // Keys within a table are distinct; written in directly, equal ones show the sort is stable.
   auto t = test::FreshTallies();
-  const int keys[] = {5, 2, 5, 2};
-  for (int i = 0; i < 4; ++i) {
-    t->Colours.Keys[i + 1] = keys[i];
-    t->Colours.Faces[i + 1] = i + 1;
-  }
-  t->ColourCount = 4;
+  WriteColourSlots(*t, {5, 2, 5, 2});
   SortColoursByNumber(*t);
   const int faces[] = {2, 4, 1, 3};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(t->Colours.Faces[k + 1], faces[k]);
+}
+
+TEST(TallyOrdering, ManySlotsComeOutInTheOrderOfAStraightInsertionSort) {
+  // Thousands of slots with many equal keys: the order of the plain stable insertion sort,
+  // worked out here on the face counts that tell the slots apart.
+  std::mt19937 random(1301);
+  std::uniform_int_distribution<int> key(-50, 50);
+  std::vector<int> keys(5000);
+  for (int& k : keys) k = key(random);
+  std::vector<std::pair<int, std::int64_t>> expected;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::pair<int, std::int64_t> slot{keys[i], static_cast<std::int64_t>(i) + 1};
+    auto at = expected.end();
+    while (at != expected.begin() && slot.first < (at - 1)->first) --at;
+    expected.insert(at, slot);
+  }
+  auto t = test::FreshTallies();
+  WriteColourSlots(*t, keys);
+  SortColoursByNumber(*t);
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    ASSERT_EQ(t->Colours.Keys[k + 1], expected[k].first) << k;
+    ASSERT_EQ(t->Colours.Faces[k + 1], expected[k].second) << k;
+    ASSERT_EQ(t->Colours.Volume[k + 1], static_cast<double>(expected[k].second - 1)) << k;
+  }
 }
 
 }  // namespace
