@@ -35,6 +35,7 @@ constexpr ErrorEntry Errors[] = {
     {ErrorCode::DeviceWriteFault, "device write fault"},
     {ErrorCode::DeviceReadFault, "device read fault"},
     {ErrorCode::HardwareFailure, "hardware failure"},
+    {ErrorCode::OutOfMemory, "out of memory"},
     {ErrorCode::FloatingPointOverflow, "floating-point overflow"},
 };
 

@@ -224,10 +224,22 @@ TEST(Job, ABinaryFilesFailureIsPlacedAtItsPairAtEveryBlockSize) {
   }
 }
 
+TEST(Job, AFigureThatIsNoNumberIsPlacedAtItsFace) {
+  // A figure that is no number (205) ends the run at the face that made it, while the input is
+  // read: the place is that face's last line, at every block size.
+  const std::string dxf = Dxf(Face("1") + Face("1E200"));
+  const InputPlace first = PlaceAfter(dxf, ByteSource::DefaultBlockSize);
+  EXPECT_EQ(first.Is, InputPlace::Kind::Line);
+  for (std::size_t block : BlockSizes) {
+    SCOPED_TRACE(block);
+    const InputPlace place = PlaceAfter(dxf, block);
+    EXPECT_EQ(place.Is, first.Is);
+    EXPECT_EQ(place.Number, first.Number);
+  }
+}
+
 TEST(Job, AFailureMetOutsideTheInputHasNoPlace) {
-  // A figure that is no number (205) is found after the scan; a file that is not there is never
-  // read.
-  EXPECT_EQ(PlaceAfter(Dxf(Face("1") + Face("1E200")), 64).Is, InputPlace::Kind::None);
+  // A file that is not there is never read.
   test::ScratchDir dir;
   RunState run(64);
   run.InputPath = "missing.dxf";

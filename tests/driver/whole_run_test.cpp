@@ -232,8 +232,8 @@ TEST(ProgramDriver, AFigureThatIsNoNumberEndsTheRunWith205AtItsFaceAndNoReport) 
     EXPECT_EQ(w.Run(), ErrorCode::FloatingPointOverflow);
     EXPECT_EQ(Trimmed(w.c.screen.RowText(11)), std::string(33, ' ') + "ERRORE !!!");
     EXPECT_EQ(Trimmed(w.c.screen.RowText(13)), std::string(36, ' ') + "205");
-    // The place is the pass's, in the driver (file 1).
-    EXPECT_EQ(Trimmed(w.c.screen.RowText(14)).substr(0, 36), std::string(35, ' ') + "1");
+    // The place is the pass's, in the job (file 15).
+    EXPECT_EQ(Trimmed(w.c.screen.RowText(14)).substr(0, 36), std::string(34, ' ') + "15");
     EXPECT_FALSE(std::filesystem::exists("site.rep"));
     EXPECT_EQ(w.c.keys.Left(), 0u);
   }
