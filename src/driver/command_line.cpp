@@ -304,7 +304,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       case LevelOption: {
         double level = 0.0;
         if (!ParseDatum(optarg, level)) {
-          return Usage("the level '" + std::string(optarg) + "' is not a number from -1e30 to 1e30");
+          return Usage("the level '" + std::string(optarg) +
+                       "' is not a number from -1e30 to 1e30");
         }
         line.Levels.push_back(level);
         break;
@@ -347,9 +348,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (line.Output && line.Files.size() > 1) return Usage("-o names the report of one FILE only");
   if (!line.Levels.empty()) {
     // Against levels alone there is no datum: no report to place, no corner to refuse.
-    if (!line.DatumGiven && line.Output) return Usage("-o with --level needs --datum: no report is written without it");
-    if (!line.DatumGiven && line.StrictDatum) return Usage("--strict-datum with --level needs --datum");
-    if (line.Output && *line.Output == "-") return Usage("-o - leaves no room on standard output for the levels");
+    if (!line.DatumGiven && line.Output) {
+      return Usage("-o with --level needs --datum: no report is written without it");
+    }
+    if (!line.DatumGiven && line.StrictDatum) {
+      return Usage("--strict-datum with --level needs --datum");
+    }
+    if (line.Output && *line.Output == "-") {
+      return Usage("-o - leaves no room on standard output for the levels");
+    }
   }
   return line;
 }

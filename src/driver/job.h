@@ -68,8 +68,8 @@ struct JobResult {
 // one finds no corner below its datum (run.Datum then holds that datum) or the policy corrects
 // nothing, the tables ordered, and, when run.ReportPath is not empty, the report written there.
 // When the tallies have levels (SetLevels), every pass measures the faces against them as well;
-// the level sums, like every other sum, are those of the last pass. A failure is a RunError (the break
-// key: BreakRequested); the run state then tells whether it was met while the input was read.
+// the level sums, like every other sum, are those of the last pass. A failure is a RunError (the
+// break key: BreakRequested); the run state then tells whether it was met while the input was read.
 JobResult RunJob(RunState& run, Tallies& tallies, JobProgress& progress, DatumPolicy& policy);
 
 // One pass over the input at run.Datum into the tallies, which the caller has reset: sets

@@ -96,12 +96,13 @@ class TextFormat final : public ResultFormat {
   static std::string LevelTable(const MeasuredFile& file, const Tallies& t, std::size_t k) {
     std::vector<std::pair<std::string, LevelTally>> rows;
     std::size_t label_width = 0;
-    ForEachLevelRow(t, k, [&](std::string_view kind, const std::string& key, const LevelTally& sums) {
-      std::string label(kind);
-      if (!key.empty()) label += " " + key;
-      label_width = std::max(label_width, label.size());
-      rows.emplace_back(std::move(label), sums);
-    });
+    ForEachLevelRow(t, k,
+                    [&](std::string_view kind, const std::string& key, const LevelTally& sums) {
+                      std::string label(kind);
+                      if (!key.empty()) label += " " + key;
+                      label_width = std::max(label_width, label.size());
+                      rows.emplace_back(std::move(label), sums);
+                    });
     std::string table(file.File);
     table += ", level " + FormatFixed(t.Levels.Levels[k], 0, 4) + "\n";
     table += std::string(label_width, ' ');
@@ -165,15 +166,15 @@ class CsvFormat final : public ResultFormat {
     if (!levels_) return rows;
     for (std::size_t k = 0; k < t.Levels.Levels.size(); ++k) {
       const std::string level = ShortestText(t.Levels.Levels[k]);
-      ForEachLevelRow(t, k, [&](std::string_view kind, const std::string& key,
-                                const LevelTally& sums) {
-        rows += name + ',';
-        rows += kind;
-        rows += ',' + CsvField(key) + ',' + std::to_string(sums.Faces) + ",,,,," + level + ',' +
-                ShortestText(sums.Cut) + ',' + ShortestText(sums.Fill) + ',' +
-                ShortestText(sums.PlanAbove) + ',' + ShortestText(sums.PlanBelow) + ',' +
-                std::to_string(sums.Crossing) + '\n';
-      });
+      ForEachLevelRow(
+          t, k, [&](std::string_view kind, const std::string& key, const LevelTally& sums) {
+            rows += name + ',';
+            rows += kind;
+            rows += ',' + CsvField(key) + ',' + std::to_string(sums.Faces) + ",,,,," + level + ',' +
+                    ShortestText(sums.Cut) + ',' + ShortestText(sums.Fill) + ',' +
+                    ShortestText(sums.PlanAbove) + ',' + ShortestText(sums.PlanBelow) + ',' +
+                    std::to_string(sums.Crossing) + '\n';
+          });
     }
     return rows;
   }
@@ -209,8 +210,8 @@ class JsonFormat final : public ResultFormat {
     Json object;
     object["file"] = std::string(file.File);
     object["report"] = file.Report.empty() ? Json(nullptr) : Json(std::string(file.Report));
-    object["datum"] = datum ? Json{{"asked", file.Job.DatumAsked}, {"used", file.DatumUsed}}
-                            : Json(nullptr);
+    object["datum"] =
+        datum ? Json{{"asked", file.Job.DatumAsked}, {"used", file.DatumUsed}} : Json(nullptr);
     object["lowest_corner"] =
         datum && file.Job.CornerBelowAsked ? Json(file.Job.LowestCorner) : Json(nullptr);
     object["passes"] = file.Job.Passes;
@@ -247,8 +248,8 @@ class JsonFormat final : public ResultFormat {
     return {{"faces", sums.Faces},
             {"plan_area", sums.HorizArea},
             {"true_area", sums.ObliqueArea},
-            {"ratio", ShowsRatio(sums.HorizArea) ? Json(sums.ObliqueArea / sums.HorizArea)
-                                                 : Json(nullptr)},
+            {"ratio",
+             ShowsRatio(sums.HorizArea) ? Json(sums.ObliqueArea / sums.HorizArea) : Json(nullptr)},
             {"volume", volume ? Json(sums.Volume) : Json(nullptr)}};
   }
   static Json LevelFigures(const LevelTally& sums) {

@@ -181,9 +181,10 @@ TEST(Job, AFailedPassTellsNoEndAndWritesNoReport) {
 
 // Four faces on three layers and three colours, met out of order, one corner below the datum 0,
 // and the levels -4 (the datum the correction settles on), 0.5 and 2.
-const std::string FourSquares =
-    Dxf(SquareFace("ROCK", 5, 0, {"1", "1", "3", "3"}) + SquareFace("GROUND", 3, 2, {"0", "2", "1", "-3.2"}) +
-        SquareFace("ground", 1, 4, {"2", "2", "2", "2"}) + SquareFace("FILL", 3, 6, {"0.5", "0.5", "0.5", "0.5"}));
+const std::string FourSquares = Dxf(SquareFace("ROCK", 5, 0, {"1", "1", "3", "3"}) +
+                                    SquareFace("GROUND", 3, 2, {"0", "2", "1", "-3.2"}) +
+                                    SquareFace("ground", 1, 4, {"2", "2", "2", "2"}) +
+                                    SquareFace("FILL", 3, 6, {"0.5", "0.5", "0.5", "0.5"}));
 const std::vector<double> FourLevels = {-4.0, 0.5, 2.0};
 
 TEST(Job, LevelsAreMeasuredInTheLastPassAndFollowTheirSlots) {

@@ -249,8 +249,8 @@ TEST(ResultFormats, JsonLevelsEndTheObjectWithEveryFigureInFull) {
     EXPECT_EQ(level["level"].get<double>(), t->Levels.Levels[k]);
     keys.clear();
     for (const auto& item : level["total"].items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"cut", "fill", "plan_above", "plan_below",
-                                              "crossing", "faces"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"cut", "fill", "plan_above", "plan_below", "crossing",
+                                              "faces"}));
     const LevelTally& total = t->Levels.Totals[k];
     EXPECT_EQ(level["total"]["cut"].get<double>(), total.Cut);
     EXPECT_EQ(level["total"]["fill"].get<double>(), total.Fill);
@@ -282,8 +282,9 @@ TEST(ResultFormats, JsonLevelsEndTheObjectWithEveryFigureInFull) {
   EXPECT_TRUE(without["colours"][0]["volume"].is_null());
   EXPECT_EQ(without["levels"], object["levels"]);
   // Without levels there is no such key.
-  EXPECT_FALSE(nlohmann::json::parse(MakeResultFormat(ResultFormatKind::Json)->Measured(Measured(), *t))
-                   .contains("levels"));
+  EXPECT_FALSE(
+      nlohmann::json::parse(MakeResultFormat(ResultFormatKind::Json)->Measured(Measured(), *t))
+          .contains("levels"));
 }
 
 TEST(ResultFormats, TheTextGivesATableForEachLevel) {
@@ -292,23 +293,34 @@ TEST(ResultFormats, TheTextGivesATableForEachLevel) {
   MeasuredFile alone = Measured();
   alone.DatumMeasured = false;
   alone.Report = "";
-  EXPECT_EQ(text->Measured(alone, *t),
-            "site.dxf: 2 faces, plan area 2.0000, true area 3.2361, ratio 1.61803, 2 layers, 1 colour\n"
-            "\n"
-            "site.dxf, level 0.5000\n"
-            "                         cut            fill             net      plan above      plan below     faces  crossing\n"
-            "total                 1.0625          0.0625          1.0000          1.7500          0.2500         2         1\n"
-            "layer A,\"B\"           0.5625          0.0625          0.5000          0.7500          0.2500         1         1\n"
-            "layer GROUND          0.5000          0.0000          0.5000          1.0000          0.0000         1         0\n"
-            "colour 7              1.0625          0.0625          1.0000          1.7500          0.2500         2         1\n"
-            "\n"
-            "site.dxf, level 2.0000\n"
-            "                         cut            fill             net      plan above      plan below     faces  crossing\n"
-            "total                 0.0000          2.0000         -2.0000          0.0000          2.0000         2         0\n"
-            "layer A,\"B\"           0.0000          1.0000         -1.0000          0.0000          1.0000         1         0\n"
-            "layer GROUND          0.0000          1.0000         -1.0000          0.0000          1.0000         1         0\n"
-            "colour 7              0.0000          2.0000         -2.0000          0.0000          2.0000         2         0\n"
-            "\n");
+  EXPECT_EQ(
+      text->Measured(alone, *t),
+      "site.dxf: 2 faces, plan area 2.0000, true area 3.2361, ratio 1.61803, 2 layers, 1 colour\n"
+      "\n"
+      "site.dxf, level 0.5000\n"
+      "                         cut            fill             net      plan above      plan "
+      "below     faces  crossing\n"
+      "total                 1.0625          0.0625          1.0000          1.7500          "
+      "0.2500         2         1\n"
+      "layer A,\"B\"           0.5625          0.0625          0.5000          0.7500          "
+      "0.2500         1         1\n"
+      "layer GROUND          0.5000          0.0000          0.5000          1.0000          "
+      "0.0000         1         0\n"
+      "colour 7              1.0625          0.0625          1.0000          1.7500          "
+      "0.2500         2         1\n"
+      "\n"
+      "site.dxf, level 2.0000\n"
+      "                         cut            fill             net      plan above      plan "
+      "below     faces  crossing\n"
+      "total                 0.0000          2.0000         -2.0000          0.0000          "
+      "2.0000         2         0\n"
+      "layer A,\"B\"           0.0000          1.0000         -1.0000          0.0000          "
+      "1.0000         1         0\n"
+      "layer GROUND          0.0000          1.0000         -1.0000          0.0000          "
+      "1.0000         1         0\n"
+      "colour 7              0.0000          2.0000         -2.0000          0.0000          "
+      "2.0000         2         0\n"
+      "\n");
   // With a datum, the summary keeps the datum and the volume.
   const std::string with_datum = text->Measured(Measured(), *t);
   EXPECT_EQ(with_datum.substr(0, with_datum.find('\n')),
