@@ -4,9 +4,12 @@
 // rows of their own after the file's other rows, in JSON an array of the file's object.
 #include "driver/result_formats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "platform/number_conversion.h"
 #include "platform/program_end.h"
