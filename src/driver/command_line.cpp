@@ -18,6 +18,7 @@
 #include "platform/program_end.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
+#include "tallies/level_sums.h"
 #include "tallies/report_file.h"
 #include "tallies/tallies.h"
 
@@ -32,13 +33,14 @@ namespace {
 constexpr std::string_view UsageLine = "usage: dunexa [OPTION]... FILE...";
 
 // The values of the options that have no letter of their own.
-enum LongOnly : int { VersionOption = 1000, StrictDatumOption, FormatOption };
+enum LongOnly : int { VersionOption = 1000, StrictDatumOption, FormatOption, LevelOption };
 
 // The option table: a new option is a line here and a case in ParseCommandLine.
 constexpr char ShortOptions[] = ":d:o:qh";
 const struct option LongOptions[] = {
     {"datum", required_argument, nullptr, 'd'},
     {"strict-datum", no_argument, nullptr, StrictDatumOption},
+    {"level", required_argument, nullptr, LevelOption},
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, FormatOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -122,7 +124,7 @@ class CommandLineRun {
       : line_(line),
         run_(run),
         tallies_(tallies),
-        format_(MakeResultFormat(line.Format)),
+        format_(MakeResultFormat(line.Format, !line.Levels.empty())),
         progress_line_(SecondsNow, WriteMessage, [] { return TerminalColumns(STDERR_FILENO); }),
         shows_progress_(!line.Quiet && IsTerminal(STDERR_FILENO)) {}
 
@@ -130,6 +132,7 @@ class CommandLineRun {
     output_closed_ = TakeClosedStandardStreams();
     // The place for the run's signals: what stops it, and what a fatal one must clean up.
     InstallStopSignals();
+    SetLevels(tallies_.Levels, line_.Levels);
     int status = 0;
     if (!ReportsToOutput() && !Output(format_->Start())) status = output_error_;
     for (const std::string& file : line_.Files) {
@@ -144,13 +147,16 @@ class CommandLineRun {
 
  private:
   bool ReportsToOutput() const { return line_.Output && *line_.Output == "-"; }
+  // A run against levels alone measures no datum; every other run does, with its report.
+  bool MeasuresDatum() const { return line_.Levels.empty() || line_.DatumGiven; }
 
   // Gives 0 or the error number of the file's failure.
   int Measure(const std::string& file) {
     run_.InputPath = file;
     run_.InputName = FileNameField(file);
-    run_.ReportPath = line_.Output ? (ReportsToOutput() ? std::string() : *line_.Output)
-                                   : ReportPathFor(file);
+    run_.ReportPath = !MeasuresDatum() ? std::string()
+                      : line_.Output   ? (ReportsToOutput() ? std::string() : *line_.Output)
+                                       : ReportPathFor(file);
     run_.Datum = line_.Datum;
     if (const char* clash = ReportClash(file)) {
       return Fail(FailedFile{file, ErrorCode::FileAccessDenied, {}}, clash);
@@ -159,8 +165,12 @@ class CommandLineRun {
     NullProgress no_progress;
     JobProgress& progress = shows_progress_ ? static_cast<JobProgress&>(progress_line_)
                                             : static_cast<JobProgress&>(no_progress);
-    ProposalOrFail policy(line_.StrictDatum, file);
+    ProposalOrFail proposal(line_.StrictDatum, file);
+    NoCorrection no_correction;
+    DatumPolicy& policy = MeasuresDatum() ? static_cast<DatumPolicy&>(proposal)
+                                          : static_cast<DatumPolicy&>(no_correction);
     MeasuredFile measured{file, run_.ReportPath, {}, 0.0};
+    measured.DatumMeasured = MeasuresDatum();
     try {
       measured.Job = RunJob(run_, tallies_, progress, policy);
     } catch (const RunError& error) {
@@ -289,7 +299,17 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         if (!ParseDatum(optarg, line.Datum)) {
           return Usage("the datum '" + std::string(optarg) + "' is not a number from -1e30 to 1e30");
         }
+        line.DatumGiven = true;
         break;
+      case LevelOption: {
+        double level = 0.0;
+        if (!ParseDatum(optarg, level)) {
+          return Usage("the level '" + std::string(optarg) +
+                       "' is not a number from -1e30 to 1e30");
+        }
+        line.Levels.push_back(level);
+        break;
+      }
       case StrictDatumOption:
         line.StrictDatum = true;
         break;
@@ -326,6 +346,18 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   for (int i = optind; i < argc; ++i) line.Files.emplace_back(argv[i]);
   if (line.Files.empty()) return Usage("no FILE named");
   if (line.Output && line.Files.size() > 1) return Usage("-o names the report of one FILE only");
+  if (!line.Levels.empty()) {
+    // Against levels alone there is no datum: no report to place, no corner to refuse.
+    if (!line.DatumGiven && line.Output) {
+      return Usage("-o with --level needs --datum: no report is written without it");
+    }
+    if (!line.DatumGiven && line.StrictDatum) {
+      return Usage("--strict-datum with --level needs --datum");
+    }
+    if (line.Output && *line.Output == "-") {
+      return Usage("-o - leaves no room on standard output for the levels");
+    }
+  }
   return line;
 }
 
@@ -341,6 +373,10 @@ one is measured. Without arguments the program asks for the file in its dialogue
                        a comma counts as a decimal point
       --strict-datum   a corner below the datum fails the file, with exit
                        status 20, instead of a new pass at the proposed datum
+      --level=H        the cut and fill against the level H (as the datum is
+                       written); may be given again for more levels, all
+                       measured in one pass. Without -d no datum is measured
+                       and no report is written
   -o, --output=PATH    the report of the one FILE written to PATH instead;
                        - writes it to standard output, and nothing else there
       --format=FORMAT  what standard output gets for each file: text (a summary,

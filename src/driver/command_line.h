@@ -23,7 +23,11 @@ struct CommandLine {
   Action What = Action::Measure;
   std::string Problem;  // for Usage: what is wrong, naming the word at fault
   double Datum = 0.0;
+  bool DatumGiven = false;  // -d or --datum was given
   bool StrictDatum = false;
+  // --level, in the order given: the cut and fill against each, from the same pass or passes.
+  // Without --datum such a run measures no datum: one pass, no correction, no report.
+  std::vector<double> Levels;
   bool Quiet = false;
   std::optional<std::string> Output;  // -o: the report's path; "-" for standard output
   ResultFormatKind Format = ResultFormatKind::Text;
@@ -34,7 +38,7 @@ struct CommandLine {
 // "--" ends the options, a long option may be shortened while it stays unambiguous).
 CommandLine ParseCommandLine(int argc, char** argv);
 // The datum in the grammar of the datum question: a sign, digits, a point or a comma, digits;
-// within plus and minus 1e30.
+// within plus and minus 1e30. A level is read the same way.
 bool ParseDatum(std::string_view text, double& datum);
 // The report's path for FILE: its extension (after the last point of its own name, unless that
 // starts the name) replaced by ".rep", or ".rep" added.

@@ -9,6 +9,7 @@
 #include "geometry/face_measures.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "tallies/level_sums.h"
 #include "tallies/report_file.h"
 #include "tallies/tallies.h"
 #include "tallies/tally_ordering.h"
@@ -18,8 +19,11 @@ namespace dunexa {
 namespace {
 
 // The pass's end of every face: the face is counted, takes its slots, is measured against the
-// datum and added to the tallies. The slots live for one face. A sum the face makes no number
-// ends the run at that face, before anything later in the file is read.
+// datum and added to the tallies, and, `WithLevels`, measured against every level of the run on
+// the plan its datum measures took and added to the level sums. The slots live for one face. A
+// sum the face makes no number ends the run at that face, before anything later in the file is
+// read. A pass without levels runs the plain sink: it pays nothing for them.
+template <bool WithLevels>
 class PassSink final : public FaceSink {
  public:
   PassSink(RunState& run, Tallies& tallies) : run_(run), tallies_(tallies) {}
@@ -36,6 +40,12 @@ class PassSink final : public FaceSink {
     if (!AddFaceToTallies(tallies_, measured.Measures, layer_slot, colour_slot) &&
         !FaceFiguresAreFinite(tallies_, layer_slot, colour_slot)) {
       throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
+    }
+    if constexpr (WithLevels) {
+      AddFaceToLevelSums(tallies_.Levels, face, measured.Plan, layer_slot, colour_slot);
+      if (!FaceLevelSumsAreFinite(tallies_.Levels, layer_slot, colour_slot)) {
+        throw RunError(ErrorCode::FloatingPointOverflow, std::source_location::current());
+      }
     }
   }
 
@@ -54,8 +64,13 @@ void RunPass(RunState& run, Tallies& tallies, JobProgress& progress) {
   // Set until the scan is over: a failure met while it is set stopped the reader somewhere in
   // the input, and the byte source still knows where.
   run.ReadingInput = true;
-  PassSink sink(run, tallies);
-  ScanFaces(run.DataBytes, sink);
+  if (tallies.Levels.Levels.empty()) {
+    PassSink<false> sink(run, tallies);
+    ScanFaces(run.DataBytes, sink);
+  } else {
+    PassSink<true> sink(run, tallies);
+    ScanFaces(run.DataBytes, sink);
+  }
   run.ReadingInput = false;
   run.DataBytes.Stop();
   run.DataFile.Close();
@@ -88,6 +103,7 @@ JobResult RunJob(RunState& run, Tallies& tallies, JobProgress& progress, DatumPo
       result.CornerBelowAsked = true;
       result.LowestCorner = run.LowestZ;
     }
+    if (!policy.Corrects()) break;
     run.Datum = policy.NewDatum(run, ProposedDatum(run.LowestZ));
     run.LowestZ = run.Datum;
     ResetTallies(tallies);

@@ -31,6 +31,9 @@ class JobProgress : public BlockWatcher {
 class DatumPolicy {
  public:
   virtual ~DatumPolicy() = default;
+  // False when such a pass stands all the same: for a job whose figures no datum enters (the
+  // cut and fill against levels alone), which then takes one pass.
+  virtual bool Corrects() const { return true; }
   // The pass at run.Datum found corners below it, the lowest at run.LowestZ. Gives the datum of
   // the next pass: `proposal` or one below it. May end the job by throwing.
   virtual double NewDatum(const RunState& run, double proposal) = 0;
@@ -45,6 +48,13 @@ class TakeProposal final : public DatumPolicy {
   double NewDatum(const RunState&, double proposal) override { return proposal; }
 };
 
+// Corrects nothing: the one pass stands, whatever lies below its datum.
+class NoCorrection final : public DatumPolicy {
+ public:
+  bool Corrects() const override { return false; }
+  double NewDatum(const RunState&, double proposal) override { return proposal; }
+};
+
 // What the job did besides the tallies and the report.
 struct JobResult {
   int Passes = 0;
@@ -55,14 +65,17 @@ struct JobResult {
 };
 
 // The job on the input named in `run`, at the datum in run.Datum: the tallies reset, passes until
-// one finds no corner below its datum (run.Datum then holds that datum), the tables ordered, and,
-// when run.ReportPath is not empty, the report written there. A failure is a RunError (the break
-// key: BreakRequested); the run state then tells whether it was met while the input was read.
+// one finds no corner below its datum (run.Datum then holds that datum) or the policy corrects
+// nothing, the tables ordered, and, when run.ReportPath is not empty, the report written there.
+// When the tallies have levels (SetLevels), every pass measures the faces against them as well;
+// the level sums, like every other sum, are those of the last pass. A failure is a RunError (the
+// break key: BreakRequested); the run state then tells whether it was met while the input was read.
 JobResult RunJob(RunState& run, Tallies& tallies, JobProgress& progress, DatumPolicy& policy);
 
 // One pass over the input at run.Datum into the tallies, which the caller has reset: sets
-// run.BelowDatum and lowers run.LowestZ. A figure that is no finite number ends it with error
-// 205.
+// run.BelowDatum and lowers run.LowestZ, and adds every face to the level sums when the tallies
+// have levels. A figure that is no finite number ends it with error 205, at the face that made
+// it.
 void RunPass(RunState& run, Tallies& tallies, JobProgress& progress);
 
 // The proposal for a new datum after a pass that found `lowest_z` below the datum.

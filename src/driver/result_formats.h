@@ -1,6 +1,7 @@
 // What the command line writes on standard output for each file, in each of its formats: a
-// short summary in text, rows of CSV, or one JSON object a line. One class per format; a figure
-// is read from the tallies after the job, in the report's order.
+// short summary in text, rows of CSV, or one JSON object a line, and in a run with levels the
+// cut and fill against each (tables, rows of their own, an array of the object). One class per
+// format; a figure is read from the tallies after the job, in the report's order.
 // Not doing: the report itself, any writing (the command line writes what these give), any
 // message on standard error.
 #pragma once
@@ -24,6 +25,8 @@ struct MeasuredFile {
   std::string_view Report;  // where the report went; empty when no report file was written
   JobResult Job;
   double DatumUsed = 0.0;
+  // False for a run against levels alone: no datum was measured, so there is no volume.
+  bool DatumMeasured = true;
 };
 
 // A file that failed: its error number and where in the input it was met.
@@ -42,7 +45,9 @@ class ResultFormat {
   virtual std::string Failed(const FailedFile& file) const = 0;
 };
 
-std::unique_ptr<ResultFormat> MakeResultFormat(ResultFormatKind kind);
+// `levels`: the run measures against levels (the tallies' Levels), and each file's output gives
+// them too.
+std::unique_ptr<ResultFormat> MakeResultFormat(ResultFormatKind kind, bool levels = false);
 
 // A double in its shortest form that reads back as the same double ("130", "151.98424", "1e+30").
 std::string ShortestText(double value);

@@ -44,6 +44,20 @@ TEST(CommandLine, OptionsAndFilesInAnyOrder) {
   EXPECT_EQ(shortened.Output, "-");
 }
 
+TEST(CommandLine, LevelsInTheOrderGivenAndWhetherADatumWasGiven) {
+  const CommandLine line = Parse({"--level=12,5", "a.dxf", "--level", "-3", "--level=12,5", "-q"});
+  ASSERT_EQ(line.What, CommandLine::Action::Measure) << line.Problem;
+  EXPECT_EQ(line.Levels, (std::vector<double>{12.5, -3.0, 12.5}));
+  EXPECT_FALSE(line.DatumGiven);
+  EXPECT_TRUE(Parse({"-d", "0", "a.dxf"}).DatumGiven);
+  EXPECT_TRUE(Parse({"a.dxf"}).Levels.empty());
+  // With a datum, a run against levels takes every other option as a plain run does.
+  const CommandLine with_datum =
+      Parse({"--level=1", "--datum=0", "--strict-datum", "-o", "r.rep", "a.dxf"});
+  ASSERT_EQ(with_datum.What, CommandLine::Action::Measure) << with_datum.Problem;
+  EXPECT_TRUE(with_datum.DatumGiven && with_datum.StrictDatum);
+}
+
 TEST(CommandLine, HelpAndVersionNeedNoFile) {
   EXPECT_EQ(Parse({"--help"}).What, CommandLine::Action::Help);
   EXPECT_EQ(Parse({"-h", "--bogus"}).What, CommandLine::Action::Help);
@@ -67,6 +81,18 @@ TEST(CommandLine, AUsageErrorNamesWhatIsWrong) {
       {{"-d", "2e31", "a.dxf"}, "'2e31'"},
       {{"--format=xml", "a.dxf"}, "'xml'"},
       {{"--format=JSON", "a.dxf"}, "'JSON'"},
+      {{"--level=x", "a.dxf"}, "'x'"},
+      {{"--level=", "a.dxf"}, "level ''"},
+      {{"--level=1e3", "a.dxf"}, "'1e3'"},
+      {{"--level=inf", "a.dxf"}, "'inf'"},
+      {{"--level=nan", "a.dxf"}, "'nan'"},
+      {{"--level=2000000000000000000000000000000", "a.dxf"}, "'2000000000000000000000000000000'"},
+      {{"--level=1", "--level=1.5.", "a.dxf"}, "'1.5.'"},
+      {{"a.dxf", "--level"}, "'--level'"},
+      // Against levels alone no report is written and no corner refused.
+      {{"--level=1", "-o", "r.rep", "a.dxf"}, "needs --datum"},
+      {{"--level=1", "--strict-datum", "a.dxf"}, "needs --datum"},
+      {{"--level=1", "-d", "0", "-o", "-", "a.dxf"}, "no room"},
       {{"-o", "", "a.dxf"}, "empty"},
       {{"-o", "r.rep", "a.dxf", "b.dxf"}, "one FILE"},
       {{"-q"}, "no FILE"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/number_conversion.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
+#include "tallies/level_sums.h"
 #include "tallies/tallies.h"
 
 namespace dunexa {
@@ -30,6 +32,20 @@ std::string Face(const char* z4, const char* end = "\r\n") {
                          " 22", "2",      " 32", "1",   " 13", "0",   " 23", "2",  " 33"};
   for (const char* line : lines) face += std::string(line) + end;
   return face + z4 + end;
+}
+
+// A square face of side 2 from (x, 0) on `layer` in `colour`, its corners at the heights given:
+// 30 lines.
+std::string SquareFace(const char* layer, int colour, int x, const std::array<const char*, 4>& z) {
+  const int corners[4][2] = {{x, 0}, {x + 2, 0}, {x + 2, 2}, {x, 2}};
+  std::string face = "  0\r\n3DFACE\r\n  8\r\n" + std::string(layer) + "\r\n 62\r\n" +
+                     std::to_string(colour) + "\r\n";
+  for (int k = 0; k < 4; ++k) {
+    face += " 1" + std::to_string(k) + "\r\n" + std::to_string(corners[k][0]) + "\r\n";
+    face += " 2" + std::to_string(k) + "\r\n" + std::to_string(corners[k][1]) + "\r\n";
+    face += " 3" + std::to_string(k) + "\r\n" + z[k] + "\r\n";
+  }
+  return face;
 }
 
 std::string Dxf(const std::string& entities, const char* end = "\r\n") {
@@ -70,7 +86,9 @@ class RecordingPolicy final : public DatumPolicy {
 };
 
 struct JobRun {
-  explicit JobRun(std::size_t block = 64) : run(block) {}
+  explicit JobRun(std::size_t block = 64, std::vector<double> levels = {}) : run(block) {
+    SetLevels(tallies->Levels, levels);
+  }
   test::ScratchDir dir;
   RunState run;
   std::unique_ptr<Tallies> tallies = test::FreshTallies();
@@ -78,12 +96,15 @@ struct JobRun {
   RecordingPolicy policy;
 
   JobResult Run(const std::string& dxf, double datum, const char* report = "in.rep") {
+    return Run(dxf, datum, report, policy);
+  }
+  JobResult Run(const std::string& dxf, double datum, const char* report, DatumPolicy& chosen) {
     test::WriteFile("in.dxf", dxf);
     run.InputPath = "in.dxf";
     run.InputName = FileNameField("in.dxf");
     run.ReportPath = report;
     run.Datum = datum;
-    return RunJob(run, *tallies, progress, policy);
+    return RunJob(run, *tallies, progress, chosen);
   }
 };
 
@@ -158,17 +179,88 @@ TEST(Job, AFailedPassTellsNoEndAndWritesNoReport) {
   EXPECT_FALSE(std::filesystem::exists("in.rep"));
 }
 
-// The failure's place in the input, or none for a failure met elsewhere.
-InputPlace PlaceAfter(const std::string& dxf, std::size_t block) {
+// Four faces on three layers and three colours, met out of order, one corner below the datum 0,
+// and the levels -4 (the datum the correction settles on), 0.5 and 2.
+const std::string FourSquares = Dxf(SquareFace("ROCK", 5, 0, {"1", "1", "3", "3"}) +
+                                    SquareFace("GROUND", 3, 2, {"0", "2", "1", "-3.2"}) +
+                                    SquareFace("ground", 1, 4, {"2", "2", "2", "2"}) +
+                                    SquareFace("FILL", 3, 6, {"0.5", "0.5", "0.5", "0.5"}));
+const std::vector<double> FourLevels = {-4.0, 0.5, 2.0};
+
+TEST(Job, LevelsAreMeasuredInTheLastPassAndFollowTheirSlots) {
+  JobRun j(64, FourLevels);
+  const JobResult result = j.Run(FourSquares, 0.0);
+  ASSERT_EQ(result.Passes, 2);
+  ASSERT_EQ(j.run.Datum, -4.0);
+  const Tallies& t = *j.tallies;
+  const LevelSums& s = t.Levels;
+  // Every face once at every level: the first pass's sums are gone.
+  for (std::size_t k = 0; k < FourLevels.size(); ++k) EXPECT_EQ(s.Totals[k].Faces, 4) << k;
+  // At the datum of the last pass every corner lies on or above the level: its cut is the
+  // volume, bit for bit, in total and in every row of both ordered tables.
+  EXPECT_EQ(s.Totals[0].Cut, t.TotalVolume);
+  EXPECT_EQ(s.Totals[0].Fill, 0.0);
+  ASSERT_EQ(t.LayerCount, 3);
+  for (std::int32_t slot = 1; slot <= t.LayerCount; ++slot) {
+    SCOPED_TRACE(std::string(t.Layers.Keys[slot].View()));
+    EXPECT_EQ(s.Layer(slot, 0).Cut, t.Layers.Volume[slot]);
+    EXPECT_EQ(s.Layer(slot, 0).Faces, t.Layers.Faces[slot]);
+  }
+  for (std::int32_t slot = 1; slot <= t.ColourCount; ++slot) {
+    SCOPED_TRACE(t.Colours.Keys[slot]);
+    EXPECT_EQ(s.Colour(slot, 0).Cut, t.Colours.Volume[slot]);
+    EXPECT_EQ(s.Colour(slot, 0).Faces, t.Colours.Faces[slot]);
+  }
+  // Against 2 the ground (slot 2 after ordering: FILL, GROUND, ROCK) rises from 0 to 2 and dips
+  // to -3.2, and the flat square at 2 lies on the level: on neither side.
+  ASSERT_EQ(t.Layers.Keys[2].View(), "GROUND");
+  EXPECT_EQ(s.Layer(2, 2).Crossing, 0);
+  EXPECT_EQ(s.Layer(2, 2).Cut, 0.0);
+  EXPECT_NEAR(s.Layer(2, 2).PlanBelow, 4.0, 1e-12);
+  // FILL's flat square at 0.5 against 0.5: on neither side, no volume either.
+  EXPECT_EQ(s.Layer(1, 1).PlanAbove + s.Layer(1, 1).PlanBelow, 0.0);
+  // ROCK rises from 1 to 3 across 2: half its plan on each side, a quarter of a unit each way.
+  EXPECT_EQ(s.Layer(3, 2).Crossing, 1);
+  EXPECT_NEAR(s.Layer(3, 2).PlanAbove, 2.0, 1e-12);
+  EXPECT_NEAR(s.Layer(3, 2).Cut, 1.0, 1e-12);
+  EXPECT_NEAR(s.Layer(3, 2).Fill, 1.0, 1e-12);
+
+  // The report is the one the job writes without levels.
+  const std::string with_levels = test::ReadFile("in.rep");
+  JobRun plain;
+  plain.Run(FourSquares, 0.0);
+  EXPECT_EQ(test::ReadFile("in.rep"), with_levels);
+}
+
+TEST(Job, AJobThatCorrectsNothingTakesOnePassAtTheDatumAsked) {
+  JobRun j(16, FourLevels);
+  NoCorrection none;
+  const JobResult result = j.Run(FourSquares, 0.0, "", none);
+  EXPECT_EQ(result.Passes, 1);
+  EXPECT_TRUE(result.CornerBelowAsked);
+  EXPECT_EQ(result.LowestCorner, -3.2);
+  EXPECT_EQ(j.run.Datum, 0.0);
+  EXPECT_EQ(j.progress.Calls, (std::vector<std::string>{"begin 1", "end at 0"}));
+  EXPECT_EQ(j.progress.LastRead, FourSquares.size());
+  EXPECT_EQ(j.tallies->Levels.Totals[1].Faces, 4);
+  EXPECT_FALSE(std::filesystem::exists("in.rep"));
+}
+
+// The failure's place in the input, or none for a failure met elsewhere: the job at `levels`
+// with the proposal taken, or with no correction.
+InputPlace PlaceAfter(const std::string& dxf, std::size_t block, std::vector<double> levels = {},
+                      bool corrects = true) {
   test::ScratchDir dir;
   test::WriteFile("in.dxf", dxf);
   RunState run(block);
   run.InputPath = "in.dxf";
   auto tallies = test::FreshTallies();
+  SetLevels(tallies->Levels, levels);
   NullProgress progress;
   TakeProposal proposal;
+  NoCorrection none;
   try {
-    RunJob(run, *tallies, progress, proposal);
+    RunJob(run, *tallies, progress, corrects ? static_cast<DatumPolicy&>(proposal) : none);
   } catch (const RunError&) {
     const InputPlace place = PlaceOfFailure(run);
     EXPECT_FALSE(run.DataFile.IsOpen());
@@ -235,6 +327,29 @@ TEST(Job, AFigureThatIsNoNumberIsPlacedAtItsFace) {
     const InputPlace place = PlaceAfter(dxf, block);
     EXPECT_EQ(place.Is, first.Is);
     EXPECT_EQ(place.Number, first.Number);
+  }
+}
+
+TEST(Job, ALevelSumThatIsNoNumberIsPlacedAtItsFace) {
+  // Squares of plan 4 at 2e307 and -2e307 in turn, five of them: their volumes at 0, 8e307 each
+  // way, cancel to numbers, but the cut against 0 of the three high ones does not fit a real.
+  // The place is where the fifth face is known to be whole: the name of the entity after it
+  // (ENDSEC), past the ENTITIES section's four lines and five faces of 30.
+  const std::array<const char*, 4> high = {"2E307", "2E307", "2E307", "2E307"};
+  const std::array<const char*, 4> low = {"-2E307", "-2E307", "-2E307", "-2E307"};
+  const std::string h = SquareFace("L", 1, 0, high);
+  const std::string l = SquareFace("L", 1, 0, low);
+  const std::string dxf = Dxf(h + l + h + l + h);
+  {
+    JobRun plain;
+    NoCorrection none;
+    EXPECT_EQ(plain.Run(dxf, 0.0, "", none).Passes, 1);  // without levels, no failure
+  }
+  for (std::size_t block : BlockSizes) {
+    SCOPED_TRACE(block);
+    const InputPlace place = PlaceAfter(dxf, block, {0.0}, false);
+    EXPECT_EQ(place.Is, InputPlace::Kind::Line);
+    EXPECT_EQ(place.Number, 4u + 150u + 2u);
   }
 }
 

@@ -4,32 +4,8 @@
 # --strict-datum; standard input and output closed, a pipe without a reader, and SIGTERM during a
 # pass. Every run has a time limit.
 . "$(dirname "$0")/lib.sh"
-program="$1"
-fixtures="$2"
+cli_setup "$1" "$2"
 bench="$3"
-
-limit="timeout 60"
-E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dunexa-e2e.XXXXXX")
-trap 'rm -rf "$E2E_DIR"' EXIT
-work="$E2E_DIR/work"
-
-# A fresh work folder with the given fixtures in it.
-fresh() {
-  rm -rf "$work"
-  mkdir "$work"
-  for name in "$@"; do cp "$fixtures/$name" "$work/"; done
-  cd "$work" || exit 1
-}
-
-# Runs the program in the work folder: standard output to "out", standard error to "err", the
-# status to $rc.
-run() {
-  $limit "$program" "$@" >../out 2>../err
-  rc=$?
-}
-
-lines_of() { wc -l <"$1" | tr -d ' '; }
-listing() { ls | tr '\n' ' ' | sed 's/ $//'; }
 
 # --help and --version on standard output, nothing on standard error.
 fresh

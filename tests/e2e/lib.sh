@@ -3,7 +3,8 @@
 # Every wait has a timeout; every test works in its own temporary folder, removed at the end.
 # Not doing: any check of its own; the tests decide what is right.
 #
-# Use: source this file, call e2e_setup, then e2e_start_program (or e2e_start_command).
+# Use: source this file, call e2e_setup, then e2e_start_program (or e2e_start_command); for the
+# command line without a terminal, cli_setup, then fresh and run.
 
 set -u
 
@@ -433,3 +434,33 @@ e2e_many_layers_dxf() {
     print "  0"; print "ENDSEC"; print "  0"; print "EOF"
   }'
 }
+
+# For the tests of the command line, which run the program without a terminal: `program` and
+# `fixtures` as given, a time limit on every run (`limit`), and a temporary folder around a work
+# folder (`work`) that each case makes afresh. Removed at the end.
+cli_setup() {
+  program="$1"
+  fixtures="$2"
+  limit="timeout 60"
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dunexa-e2e.XXXXXX")
+  trap 'rm -rf "$E2E_DIR"' EXIT
+  work="$E2E_DIR/work"
+}
+
+# A fresh work folder with the given fixtures in it, made the working folder.
+fresh() {
+  rm -rf "$work"
+  mkdir "$work"
+  for name in "$@"; do cp "$fixtures/$name" "$work/"; done
+  cd "$work" || exit 1
+}
+
+# Runs the program in the work folder: standard output to "out", standard error to "err" beside
+# it, the status to $rc.
+run() {
+  $limit "$program" "$@" >../out 2>../err
+  rc=$?
+}
+
+lines_of() { wc -l <"$1" | tr -d ' '; }
+listing() { ls | tr '\n' ' ' | sed 's/ $//'; }
