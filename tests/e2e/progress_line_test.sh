@@ -10,11 +10,14 @@ e2e_setup
 timeout 60 "$bench" --make-dtm 400000 "$E2E_WORK/big.dxf" >/dev/null || die "no terrain written"
 
 summary="big.dxf: 400000 faces"
+# A whole pass of 400,000 faces in the sanitised build, beside the other tests of a parallel run,
+# may take far longer than a screen takes to change: the waits for the end allow for it.
+pass_timeout=80
 e2e_start_command "\"$program\" big.dxf; echo rc=\$?"
 e2e_wait_text "big.dxf: " 1
-e2e_wait_text "% read, " 1
-e2e_wait_text "rc=0"
-e2e_wait_pane_dead >/dev/null
+E2E_TIMEOUT=$pass_timeout e2e_wait_text "% read, " 1
+E2E_TIMEOUT=$pass_timeout e2e_wait_text "rc=0"
+E2E_TIMEOUT=$pass_timeout e2e_wait_pane_dead >/dev/null
 # The summary runs over two rows, where the progress line stood.
 case "$(e2e_row 1)" in "$summary"*) ;; *) fail "row 1 after the run: '$(e2e_row 1)'" ;; esac
 expect_eq "row 3 after the run" "rc=0" "$(e2e_row 3 | sed 's/ *$//')"
@@ -26,8 +29,8 @@ e2e_end_case
 e2e_setup
 timeout 60 "$bench" --make-dtm 400000 "$E2E_WORK/big.dxf" >/dev/null || die "no terrain written"
 e2e_start_command "\"$program\" -q big.dxf; \"$program\" big.dxf 2>../err; echo rc=\$?"
-e2e_wait_text "rc=0"
-e2e_wait_pane_dead >/dev/null
+E2E_TIMEOUT=$pass_timeout e2e_wait_text "rc=0"
+E2E_TIMEOUT=$pass_timeout e2e_wait_pane_dead >/dev/null
 e2e_screen | grep -q "% read" && fail "a progress line with -q"
 expect_eq "standard error to a file" "" "$(cat "$E2E_DIR/err")"
 e2e_finish
