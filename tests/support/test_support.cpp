@@ -42,6 +42,34 @@ std::filesystem::path Fixture(std::string_view name) {
   return std::filesystem::path(DUNEXA_FIXTURES) / std::string(name);
 }
 
+std::vector<ReaderCase> ReaderCases() {
+  std::ifstream list(Fixture("readers/cases.tsv"));
+  std::vector<ReaderCase> cases;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ReaderCase c;
+    std::string datum, error;
+    std::getline(fields, c.File, '\t');
+    std::getline(fields, datum, '\t');
+    std::getline(fields, error, '\t');
+    std::getline(fields, c.What);
+    c.Datum = std::stod(datum);
+    c.Error = std::stoi(error);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+const char* AwaitedBehaviour(const ReaderCase& c) {
+  if (c.File.starts_with("lay1200")) {
+    return "a layer table of more than 1,001 rows, every layer in its row";
+  }
+  if (c.File.starts_with("ground")) return "layers told apart ignoring the case of ASCII letters";
+  return nullptr;
+}
+
 std::string Trimmed(std::string_view row) {
   const std::size_t end = row.find_last_not_of(' ');
   return std::string(row.substr(0, end == std::string_view::npos ? 0 : end + 1));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/memory_devices.h"
@@ -42,6 +43,18 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The path of a file in tests/fixtures.
 std::filesystem::path Fixture(std::string_view name);
+
+// A fixture of the DXF reader, a line of tests/fixtures/readers/cases.tsv.
+struct ReaderCase {
+  std::string File;
+  double Datum = 0.0;
+  int Error = 0;  // 0: the run writes the report kept beside the file
+  std::string What;
+  std::string Base() const { return File.substr(0, File.size() - 4); }
+};
+std::vector<ReaderCase> ReaderCases();
+// Fixtures whose expected report holds what the tallies do not do yet: the reason, or null.
+const char* AwaitedBehaviour(const ReaderCase& c);
 
 // A screen row or a line without its trailing blanks.
 std::string Trimmed(std::string_view row);
