@@ -5,6 +5,9 @@
 // end of the file.
 // A pass that reaches the physical end having read fewer bytes than the file held when it was
 // opened has read a file cut while it was read: a RunError with error number 100.
+// A byte source reads the file in sequence, or, started at an offset, by positional reads that
+// leave the file's own position alone: a second source reads a part of the file again while
+// the first goes on where it stands.
 // Not doing: group codes, values or entities (the pair readers and the scanner above do that).
 #pragma once
 
@@ -61,6 +64,19 @@ class ByteSource {
 
   // Reads `file`, open for reading at its start, from its start.
   void Start(TextFile& file);
+  // Reads `file` from `offset` on by positional reads.
+  void StartAt(TextFile& file, std::uint64_t offset);
+  // Goes on from `offset` (a source started at an offset only); within the bytes at hand
+  // nothing is read again.
+  void MoveTo(std::uint64_t offset);
+  // The offset in the file of a position handed out by the last call, or of the next byte.
+  std::uint64_t OffsetOf(const char* p) const {
+    return block_offset_ + static_cast<std::uint64_t>(p - Block());
+  }
+  std::uint64_t Offset() const { return OffsetOf(pos_); }
+  TextFile* File() const { return file_; }
+  std::size_t BlockSize() const { return block_size_; }
+  bool EndsAtCtrlZ() const { return ctrl_z_ends_; }
   // Forgets the file; nothing is read any more.
   void Stop();
   // From here on a Ctrl-Z byte is the end of the file, as the text form has it; the binary form
@@ -106,10 +122,11 @@ class ByteSource {
   char* Lend() const { return pos_; }
   void TakeBack(char* pos) { pos_ = pos; }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
-  // rest of the line is skipped. At the end of the file it is an empty line. With
-  // `skip_leading_controls` the bytes up to 32 at the line's start are passed over, not kept: a
-  // number's run is then kept whole however far along its line it begins.
-  ByteRun CopyLine(bool skip_leading_controls = false,
+  // rest of the line is skipped. At the end of the file it is an empty line. The bytes `skip`
+  // names at the line's start are passed over, not kept: a number's run, or a group code after
+  // blanks, is then kept whole however far along its line it begins.
+  enum class Leading { Kept, Blanks, Controls };  // none; code 32; every byte up to 32
+  ByteRun CopyLine(Leading skip = Leading::Kept,
                    std::source_location where = std::source_location::current());
   // Back to the start of a line that the last take handed out.
   void Rewind(const char* line_start) { pos_ = const_cast<char*>(line_start); }
@@ -285,7 +302,9 @@ class ByteSource {
   TextFile* file_ = nullptr;
   bool end_seen_ = true;  // the physical end or a Ctrl-Z has been reached by a read
   bool ctrl_z_ends_ = false;
-  std::uint64_t bytes_read_ = 0;
+  bool positional_ = false;
+  std::uint64_t block_offset_ = 0;  // the file offset of the block's first byte
+  std::uint64_t next_offset_ = 0;   // of the next block to read
   char* pos_ = nullptr;  // the next byte
   char* end_ = nullptr;  // the end of the valid bytes (a Ctrl-Z cuts it short)
 };

@@ -33,8 +33,12 @@ inline constexpr int DriveNotReady = 152;
 inline constexpr int DeviceWriteFault = 160;
 inline constexpr int DeviceReadFault = 161;
 inline constexpr int HardwareFailure = 162;
+// A block placed inside itself, or placements nested deeper than the reader follows.
+inline constexpr int StackOverflow = 202;
 // A side, area, volume or sum that is not finite.
 inline constexpr int FloatingPointOverflow = 205;
+// A drawing that would place more faces than a run counts.
+inline constexpr int ArithmeticOverflow = 215;
 }  // namespace ErrorCode
 
 // What a file operation was doing when errno came back, for the mapping below.

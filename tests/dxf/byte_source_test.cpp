@@ -138,19 +138,32 @@ TEST(ByteSourceLines, ALongLineIsWholeOrCopiedInPart) {
   }
 }
 
-// A number's line is copied from its first byte above 32, so that a run far along a long line
-// is kept whole; the first line of a file is always copied.
-TEST(ByteSourceLines, ANumbersLineIsCopiedFromItsFirstByteAbove32) {
+// A number's line is copied from its first byte above 32, and a code line from its first byte
+// that is not a blank, so that a run far along a long line is kept whole; the first line of a
+// file is always copied.
+TEST(ByteSourceLines, ALongLineIsCopiedFromItsFirstByteKept) {
+  using Leading = ByteSource::Leading;
   const std::string far = std::string(5000, ' ') + "\t\x01 1234567 rest";
-  for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
-    test::ScratchDir dir;
-    test::WriteFile("in.dxf", far + "\r\n" + std::string(5000, ' ') + "\r\nnext");
-    Reader reader("in.dxf", block);
-    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "1234567 rest") << "block " << block;
-    const ByteRun blank = reader.bytes.CopyLine(true);
-    EXPECT_EQ(blank.Length, 0u);
-    EXPECT_FALSE(blank.Cut);
-    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "next");
+  const struct {
+    Leading skip;
+    std::string first;  // the first line's copy
+    bool cut;
+  } cases[] = {{Leading::Controls, "1234567 rest", false},
+               {Leading::Blanks, "\t\x01 1234567 rest", false},
+               {Leading::Kept, std::string(ByteSource::CopyCapacity, ' '), true}};
+  for (const auto& c : cases) {
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+      test::ScratchDir dir;
+      test::WriteFile("in.dxf", far + "\r\n" + std::string(5000, ' ') + "\r\nnext");
+      Reader reader("in.dxf", block);
+      const ByteRun first = reader.bytes.CopyLine(c.skip);
+      EXPECT_EQ(first.View(), c.first) << "block " << block;
+      EXPECT_EQ(first.Cut, c.cut);
+      const ByteRun blank = reader.bytes.CopyLine(c.skip);
+      EXPECT_EQ(blank.Length, c.skip == Leading::Kept ? ByteSource::CopyCapacity : 0u);
+      EXPECT_FALSE(blank.Cut);
+      EXPECT_EQ(reader.bytes.CopyLine(c.skip).View(), "next");
+    }
   }
 }
 
