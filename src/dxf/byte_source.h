@@ -31,7 +31,9 @@ class TextFile;
 inline constexpr unsigned char CtrlZ = 26;
 
 // A run of bytes handed out by the byte source: in place in its block, or copied into its own
-// line buffer. Valid until the next call on the byte source.
+// line buffer. Valid until the next call on the byte source. The 16 bytes before it and the 16
+// after it are readable (the block and the copy have padding around them), so that a wide load
+// may reach past either end.
 struct ByteRun {
   const char* Text = nullptr;
   std::size_t Length = 0;

@@ -18,6 +18,7 @@
 #include "dxf/binary_pairs.h"
 #include "dxf/byte_source.h"
 #include "dxf/group_pairs.h"
+#include "dxf/names.h"
 #include "dxf/text_pairs.h"
 #include "geometry/placement.h"
 #include "platform/program_end.h"
@@ -109,15 +110,15 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
 
 // A name is kept to its first 255 bytes, and none of those may be below 32: a name holding a
 // line end would write lines of its own into the report. Gives the length kept.
-std::size_t CheckName(const ByteRun& run, int fault) {
+[[gnu::noinline]] std::size_t CheckName(const ByteRun& run, int fault) {
   const std::size_t length = std::min(run.Length, LayerNameCapacity);
-  for (std::size_t i = 0; i < length; ++i) {
-    if (static_cast<unsigned char>(run.Text[i]) < 32) Fail(fault);
+  if (HoldsByteBelow32(run.Text, length)) [[unlikely]] {
+    Fail(fault);
   }
   return length;
 }
 
-void KeepName(const ByteRun& run, LayerText& name, int fault) {
+[[gnu::always_inline]] inline void KeepName(const ByteRun& run, LayerText& name, int fault) {
   const std::size_t length = CheckName(run, fault);
   std::memcpy(name.Text, run.Text, length);
   name.Length = static_cast<std::uint8_t>(length);
@@ -127,6 +128,8 @@ enum class Entity : std::uint8_t { Other, Face, Insert, Block, EndBlock, End };
 
 // The entity a code-0 name begins: the name without trailing blanks, compared exactly.
 Entity EntityOf(const ByteRun& name, int fault) {
+  // Nearly every entity of a terrain is a face, named exactly so.
+  if (name.Length == 6 && std::memcmp(name.Text, "3DFACE", 6) == 0) return Entity::Face;
   CheckName(name, fault);
   std::size_t length = name.Length;
   while (length > 0 && name.Text[length - 1] == ' ') --length;
@@ -149,6 +152,8 @@ std::string_view Folded(const LayerText& name, char (&into)[LayerNameCapacity]) 
   return {into, name.Length};
 }
 
+// A face being read. `Fault` is the error a damaged face ends the run with.
+template <int Fault>
 class FaceBuilder {
  public:
   FaceBuilder()
@@ -158,10 +163,9 @@ class FaceBuilder {
   FaceBuilder& operator=(const FaceBuilder&) = delete;
 
   // Group 67 is read only outside definitions.
-  void Begin(bool in_definition, int fault) {
+  void Begin(bool in_definition) {
     given_ = 0;
     in_definition_ = in_definition;
-    fault_ = fault;
     space_ = 0;
     face_.HasLayer = false;
     face_.HasColour = false;
@@ -192,17 +196,19 @@ class FaceBuilder {
     if ((given_ & bit) != 0) [[unlikely]] {
       Fail(fault_);
     }
+    // Only where the value goes need be kept while it is read.
+    given_ |= bit;
+    double* const target = targets_[index];
     double value;
     // A reader gives finite numbers only: anything else is of the wrong form.
     Demand(pairs.ReadReal(value), fault_);
-    *targets_[index] = value;
-    given_ |= bit;
+    *target = value;
     return true;
   }
 
   // Any group of the face but a coordinate.
   template <typename Pairs>
-  void ReadGroup(Pairs& pairs, std::int16_t code) {
+  [[gnu::always_inline]] void ReadGroup(Pairs& pairs, std::int16_t code) {
     switch (code) {
       case LayerGroup: {
         Mark(LayerGiven);
@@ -239,9 +245,9 @@ class FaceBuilder {
 
   FaceRecord face_;
   double* const targets_[CoordinateCount];
+  static constexpr int fault_ = Fault;
   unsigned given_ = 0;  // one bit per coordinate given, by CoordinateIndex, and the others above
   bool in_definition_ = false;
-  int fault_ = Damaged;
   std::int32_t space_ = 0;
 };
 
@@ -264,8 +270,10 @@ class InsertBuilder {
     geometry_ = InsertGeometry{};
   }
 
+  // Inlined, as every reading of the pairs is, so that the pair reader never leaves the scan's
+  // frame.
   template <typename Pairs>
-  void ReadGroup(Pairs& pairs, std::int16_t code) {
+  [[gnu::always_inline]] void ReadGroup(Pairs& pairs, std::int16_t code) {
     InsertGeometry& g = geometry_;
     switch (code) {
       case NameGroup:
@@ -353,7 +361,7 @@ class InsertBuilder {
     given_ |= bit;
   }
   template <typename Pairs>
-  void ReadName(Pairs& pairs, int group, LayerText& name, bool& has) {
+  [[gnu::always_inline]] void ReadName(Pairs& pairs, int group, LayerText& name, bool& has) {
     Mark(group);
     ByteRun run;
     Demand(pairs.ReadText(run), fault_);
@@ -361,12 +369,12 @@ class InsertBuilder {
     has = true;
   }
   template <typename Pairs>
-  void ReadInteger(Pairs& pairs, int group, std::int32_t& value) {
+  [[gnu::always_inline]] void ReadInteger(Pairs& pairs, int group, std::int32_t& value) {
     Mark(group);
     Demand(pairs.ReadInteger(value), fault_);
   }
   template <typename Pairs>
-  void ReadReal(Pairs& pairs, int group, double& value) {
+  [[gnu::always_inline]] void ReadReal(Pairs& pairs, int group, double& value) {
     Mark(group);
     Demand(pairs.ReadReal(value), fault_);
   }
@@ -392,7 +400,7 @@ class BlockHeader {
   }
 
   template <typename Pairs>
-  void ReadGroup(Pairs& pairs, std::int16_t code) {
+  [[gnu::always_inline]] void ReadGroup(Pairs& pairs, std::int16_t code) {
     switch (code) {
       case NameGroup: {
         Mark(0);
@@ -433,7 +441,7 @@ class BlockHeader {
     given_ |= bit;
   }
   template <typename Pairs>
-  void ReadBase(Pairs& pairs, int group, double& value) {
+  [[gnu::always_inline]] void ReadBase(Pairs& pairs, int group, double& value) {
     Mark(group);
     Demand(pairs.ReadReal(value), Damaged);
   }
@@ -499,6 +507,10 @@ class DrawingScan {
   // The file read once, in order, up to its 0/EOF. The pair reader lives here, in the scan's
   // own frame, so that what it keeps between a code and its value can stay in registers.
   void Run() {
+    // The builders of the first reading live here too, for the same reason.
+    FaceBuilder<Damaged> face;
+    InsertBuilder insert;
+    BlockHeader header;
     Pairs pairs(bytes_);
     if constexpr (std::is_same_v<Pairs, BinaryPairs>) wide_codes_ = pairs.WideCodes();
     Entity entity = Entity::Other;  // what the last code 0 began
@@ -510,16 +522,16 @@ class DrawingScan {
       DemandCode(pairs.ReadCode(code), Damaged);
       // Nearly every pair of a face is a coordinate: those are asked for first.
       if (entity == Entity::Face) {
-        if (face_.ReadCoordinate(pairs, code)) continue;
+        if (face.ReadCoordinate(pairs, code)) continue;
         if (code != EntityGroup) {
-          face_.ReadGroup(pairs, code);
+          face.ReadGroup(pairs, code);
           continue;
         }
       } else if (code != EntityGroup) {
         if (entity == Entity::Insert) {
-          insert_.ReadGroup(pairs, code);
+          insert.ReadGroup(pairs, code);
         } else if (entity == Entity::Block) {
-          header_.ReadGroup(pairs, code);
+          header.ReadGroup(pairs, code);
         } else {
           Demand(pairs.SkipValue(), Damaged);
         }
@@ -528,24 +540,24 @@ class DrawingScan {
       // The code 0 ends the entity before it.
       switch (entity) {
         case Entity::Face: {
-          const FaceRecord& face = face_.End();
+          const FaceRecord& record = face.End();
           if (in_definition) {
             if (definition != nullptr) ++definition->Faces;
-          } else if (!face_.InPaperSpace()) {
-            HandOn(face);
+          } else if (!face.InPaperSpace()) {
+            HandOn(record);
           }
           break;
         }
         case Entity::Insert:
-          insert_.End();
+          insert.End();
           if (in_definition) {
             if (definition != nullptr) ++definition->Inserts;
-          } else if (!insert_.InPaperSpace()) {
-            PlaceInModelSpace(insert_);
+          } else if (!insert.InPaperSpace()) {
+            PlaceInModelSpace(insert);
           }
           break;
         case Entity::Block:
-          definition = Define(header_, definition_offset);
+          definition = Define(header, definition_offset);
           break;
         default:
           break;
@@ -555,16 +567,16 @@ class DrawingScan {
       entity = EntityOf(name, Damaged);
       switch (entity) {
         case Entity::Face:
-          face_.Begin(in_definition, Damaged);
+          face.Begin(in_definition);
           break;
         case Entity::Insert:
-          insert_.Begin(in_definition, Damaged);
+          insert.Begin(in_definition, Damaged);
           break;
         case Entity::Block:
           if (in_definition) Fail(Damaged);
           in_definition = true;
           definition_offset = pairs.Offset();
-          header_.Begin();
+          header.Begin();
           break;
         case Entity::EndBlock:
           if (!in_definition) Fail(Damaged);
@@ -589,7 +601,7 @@ class DrawingScan {
 
   // At the end of a BLOCK's groups: a named definition is kept; a name defined before is a
   // damaged drawing.
-  Definition* Define(const BlockHeader& header, std::uint64_t offset) {
+  [[gnu::noinline, gnu::cold]] Definition* Define(const BlockHeader& header, std::uint64_t offset) {
     if (!header.HasName()) return nullptr;
     Definition* definition = definitions_.Add(header.Name());
     if (definition == nullptr) Fail(Damaged);
@@ -601,7 +613,7 @@ class DrawingScan {
 
   // A model-space INSERT at its end: its block must be defined before it; the whole expansion
   // is resolved before a face of it is handed on.
-  void PlaceInModelSpace(const InsertBuilder& insert) {
+  [[gnu::noinline, gnu::cold]] void PlaceInModelSpace(const InsertBuilder& insert) {
     Definition* block = insert.HasName() ? definitions_.Find(insert.Name()) : nullptr;
     if (block == nullptr) Fail(Damaged);
     if (block->PlacesNothing) return;
@@ -709,7 +721,7 @@ class DrawingScan {
   Stop ReadAgainWith(AgainPairs& pairs, Entity entity, InsertBuilder& nested,
                      const Placement* map, const Inherited* handed) {
     const bool placing = map != nullptr;
-    if (entity == Entity::Face && placing) again_face_.Begin(true, Changed);
+    if (entity == Entity::Face && placing) again_face_.Begin(true);
     if (entity == Entity::Insert) nested.Begin(true, Changed);
     for (;;) {
       std::int16_t code = 0;
@@ -733,7 +745,7 @@ class DrawingScan {
       if (entity == Entity::Block || entity == Entity::End) Fail(Changed);
       if (insert_ended) return Stop{false, pairs.Offset(), entity};
       if (entity == Entity::EndBlock) return Stop{};
-      if (entity == Entity::Face && placing) again_face_.Begin(true, Changed);
+      if (entity == Entity::Face && placing) again_face_.Begin(true);
       if (entity == Entity::Insert) nested.Begin(true, Changed);
     }
   }
@@ -769,13 +781,10 @@ class DrawingScan {
   ByteSource& bytes_;
   FaceSink& sink_;
   bool wide_codes_ = false;
-  FaceBuilder face_;
-  InsertBuilder insert_;
-  BlockHeader header_;
   Definitions definitions_;
   std::uint64_t counted_ = 0;  // the faces handed on
   std::unique_ptr<ByteSource> again_;
-  FaceBuilder again_face_;
+  FaceBuilder<Changed> again_face_;
 };
 
 }  // namespace
