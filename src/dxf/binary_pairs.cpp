@@ -30,6 +30,9 @@ T LittleValue(const char* p) {
 
 bool InRange(std::int16_t code, int first, int last) { return code >= first && code <= last; }
 
+// The longest binary chunk the format allows, in bytes.
+constexpr unsigned ChunkLimit = 127;
+
 }  // namespace
 
 BinaryPairs::ValueType BinaryPairs::TypeOf(std::int16_t code) {
@@ -95,6 +98,9 @@ ValueRead BinaryPairs::SkipValue() {
     case ValueType::Chunk: {
       const char* length = bytes_.Take(1);
       if (length == nullptr) return ValueRead::Missing;
+      // The format holds a chunk to 127 bytes: a longer one is a damaged length byte, and the
+      // pairs after it cannot be trusted.
+      if (static_cast<unsigned char>(*length) > ChunkLimit) return ValueRead::Malformed;
       // The chunk is passed over in pieces a take can hold.
       for (std::size_t left = static_cast<unsigned char>(*length); left > 0;) {
         const std::size_t piece = left < ByteSource::MaxTake ? left : ByteSource::MaxTake;

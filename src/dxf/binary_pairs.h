@@ -2,8 +2,9 @@
 // then 16 bits for a larger code) in files of version R12 and before, of 16 bits little-endian
 // in later ones, then a value whose type the code's range decides: a NUL-ended string, an
 // 8-byte real, a 16-, 32- or 64-bit integer, a one-byte flag, or a binary chunk with a length
-// byte. All numbers little-endian. A code for which the format defines no type is no code: a
-// damaged code or length then ends the run instead of shifting the pairs.
+// byte and at most 127 bytes. All numbers little-endian. A code for which the format defines no
+// type is no code, and a chunk longer than 127 bytes is damaged: a damaged code or length then
+// ends the run instead of shifting the pairs.
 // Not doing: entities or faces (the scanner), blocks or bytes (the byte source), any text
 // encoding of strings.
 #pragma once

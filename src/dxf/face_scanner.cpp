@@ -621,11 +621,11 @@ class DrawingScan {
         SaturatingMultiply(CellCount(insert.Geometry()), Resolve(*block, 1));
     if (SaturatingAdd(counted_, adds) > FaceCountLimit) Fail(ErrorCode::ArithmeticOverflow);
     if (adds == 0) return;
-    const std::uint64_t before = counted_;
+    // The definitions must be read again as they were read first, or the file has changed.
+    placement_end_ = counted_ + adds;
     const Inherited handed = insert.HandedOn(nullptr);
-    PlaceCells(insert, *block, nullptr, handed);
-    // The definitions were read again as they were read first, or the file has changed.
-    if (counted_ - before != adds) Fail(Changed);
+    PlaceCells(insert, *block, nullptr, handed, 1);
+    if (counted_ != placement_end_) Fail(Changed);
   }
 
   // The faces one placement of `block` adds, every nested INSERT's name resolved and the chain
@@ -647,9 +647,11 @@ class DrawingScan {
       InsertBuilder nested;
       std::uint64_t offset = block.Offset;
       Entity entity = Entity::Block;
+      std::uint64_t inserts = 0;
       for (;;) {
         const Stop stop = ReadAgain(offset, entity, nested, nullptr, nullptr);
         if (stop.AtEnd) break;
+        if (++inserts > block.Inserts) Fail(Changed);
         Definition* target = nested.HasName() ? definitions_.Find(nested.Name()) : nullptr;
         if (target == nullptr) Fail(Damaged);
         if (!target->PlacesNothing) {
@@ -661,6 +663,7 @@ class DrawingScan {
         offset = stop.Resume;
         entity = stop.ResumeEntity;
       }
+      if (inserts != block.Inserts) Fail(Changed);
     }
     block.Resolution = State::Resolved;
     block.Placed = faces;
@@ -670,20 +673,24 @@ class DrawingScan {
 
   // Every cell of `insert` placing `block`, rows outside and columns inside, within the
   // placement `outer` (none in model space).
+  // `depth` counts the placements down to this one: a file changed since its resolution may
+  // not lead the reading any deeper than the resolution went.
   void PlaceCells(const InsertBuilder& insert, const Definition& block, const Placement* outer,
-                  const Inherited& handed) {
+                  const Inherited& handed, int depth) {
+    if (depth > PlacementChainLimit) Fail(Changed);
     const InsertGeometry& g = insert.Geometry();
     for (std::int32_t row = 0; row < RowCount(g); ++row) {
       for (std::int32_t column = 0; column < ColumnCount(g); ++column) {
         const Placement cell = PlacementOf(g, block.Base, column, row);
-        PlaceDefinition(block, outer == nullptr ? cell : Compose(*outer, cell), handed);
+        PlaceDefinition(block, outer == nullptr ? cell : Compose(*outer, cell), handed, depth);
       }
     }
   }
 
   // One placement of a resolved definition: its faces in file order, nested placements where
   // they stand.
-  void PlaceDefinition(const Definition& block, const Placement& map, const Inherited& handed) {
+  void PlaceDefinition(const Definition& block, const Placement& map, const Inherited& handed,
+                       int depth) {
     InsertBuilder nested;
     std::uint64_t offset = block.Offset;
     Entity entity = Entity::Block;
@@ -693,7 +700,7 @@ class DrawingScan {
       const Definition* target = nested.HasName() ? definitions_.Find(nested.Name()) : nullptr;
       if (target == nullptr) Fail(Changed);
       if (!target->PlacesNothing && target->Placed != 0) {
-        PlaceCells(nested, *target, &map, nested.HandedOn(&handed));
+        PlaceCells(nested, *target, &map, nested.HandedOn(&handed), depth + 1);
       }
       offset = stop.Resume;
       entity = stop.ResumeEntity;
@@ -765,6 +772,7 @@ class DrawingScan {
       face.HasColour = handed.HasColour;
       face.Colour = handed.Colour;
     }
+    if (counted_ == placement_end_) Fail(Changed);  // more faces than the resolution found
     HandOn(face);
   }
 
@@ -783,6 +791,7 @@ class DrawingScan {
   bool wide_codes_ = false;
   Definitions definitions_;
   std::uint64_t counted_ = 0;  // the faces handed on
+  std::uint64_t placement_end_ = 0;  // the count the placement being read must end at
   std::unique_ptr<ByteSource> again_;
   FaceBuilder<Changed> again_face_;
 };

@@ -167,6 +167,48 @@ TEST(ByteSourceLines, ALongLineIsCopiedFromItsFirstByteKept) {
   }
 }
 
+// A source started at an offset reads from there; one moved goes on from the new offset, within
+// its block or after reading again; the offset of every line it hands out is where the line
+// stands in the file. A source in sequence gives the same offsets.
+TEST(ByteSourcePositions, OffsetsAndMovesAtEveryBlockSize) {
+  std::string text;
+  std::vector<std::size_t> starts;
+  for (int k = 0; k < 300; ++k) {
+    starts.push_back(text.size());
+    text += "line " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 13), '.') +
+            (k % 3 == 0 ? "\n" : "\r\n");
+  }
+  const auto line_at = [&](std::size_t k) {
+    const std::size_t end = text.find_first_of("\r\n", starts[k]);
+    return text.substr(starts[k], end - starts[k]);
+  };
+  for (std::size_t block : BlockSizes) {
+    SCOPED_TRACE("block size " + std::to_string(block));
+    test::ScratchDir dir;
+    test::WriteFile("in.dxf", text);
+    Reader sequence("in.dxf", block);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      ASSERT_EQ(sequence.bytes.Offset(), starts[k]) << "line " << k;
+      ASSERT_EQ(NextLine(sequence.bytes).View(), line_at(k));
+    }
+    TextFile file;
+    file.OpenRead("in.dxf");
+    ByteSource again(block);
+    again.StartAt(file, starts[100]);
+    EXPECT_EQ(NextLine(again).View(), line_at(100));
+    // Back a line (within the bytes at hand at the production size), far back, far on.
+    for (std::size_t k : {100, 3, 299, 0, 150, 151, 40}) {
+      again.MoveTo(starts[k]);
+      EXPECT_EQ(again.Offset(), starts[k]);
+      EXPECT_EQ(NextLine(again).View(), line_at(k)) << "moved to line " << k;
+      EXPECT_EQ(again.Offset(), k + 1 < starts.size() ? starts[k + 1] : text.size());
+    }
+    again.MoveTo(text.size());
+    EXPECT_TRUE(again.AtEnd());
+    file.Close();
+  }
+}
+
 // The file is truncated while it is open: a pass that finds fewer bytes than the file held at
 // open has read a file cut under it, unless a Ctrl-Z ended the file before the cut.
 TEST(ByteSourceEnd, AFileCutWhileItIsReadIsError100) {

@@ -17,117 +17,19 @@
 #include "dxf/byte_source.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "support/reference_reader.h"
+#include "support/scan_support.h"
 #include "support/test_support.h"
 
 namespace dunexa {
 namespace {
 
-constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
-
-// One face as it reached the sink; the layer and the colour only when the face had them.
-struct SeenFace {
-  std::array<double, 12> Corners{};
-  std::optional<std::string> Layer;
-  std::optional<std::int32_t> Colour;
-  bool operator==(const SeenFace& other) const {
-    // Bit for bit, so that -0.0 and 0.0 differ and the block size cannot change a value.
-    return std::memcmp(Corners.data(), other.Corners.data(), sizeof Corners) == 0 &&
-           Layer == other.Layer && Colour == other.Colour;
-  }
-};
-
-struct ScanResult {
-  std::vector<SeenFace> Faces;
-  int Error = 0;  // the error number of the RunError that ended the scan, 0 for none
-  bool operator==(const ScanResult&) const = default;
-};
-
-void PrintTo(const ScanResult& result, std::ostream* out) {
-  *out << "error " << result.Error << ", faces [";
-  for (const auto& face : result.Faces) {
-    *out << "{";
-    for (double c : face.Corners) *out << c << " ";
-    *out << "layer " << (face.Layer ? "'" + *face.Layer + "'" : "none") << " colour ";
-    if (face.Colour) {
-      *out << *face.Colour;
-    } else {
-      *out << "none";
-    }
-    *out << "}";
-  }
-  *out << "]";
-}
-
-class RecordingSink final : public FaceSink {
- public:
-  explicit RecordingSink(ScanResult& result) : result_(result) {}
-  void Face(const FaceRecord& face) override {
-    SeenFace seen;
-    const Vertex* corners[] = {&face.P1, &face.P2, &face.P3, &face.P4};
-    for (int i = 0; i < 4; ++i) {
-      seen.Corners[3 * i] = corners[i]->X;
-      seen.Corners[3 * i + 1] = corners[i]->Y;
-      seen.Corners[3 * i + 2] = corners[i]->Z;
-    }
-    if (face.HasLayer) seen.Layer = std::string(face.LayerName.View());
-    if (face.HasColour) seen.Colour = face.Colour;
-    result_.Faces.push_back(seen);
-  }
-
- private:
-  ScanResult& result_;
-};
-
-ScanResult ScanBytes(const std::string& bytes, std::size_t block) {
-  test::ScratchDir dir;
-  test::WriteFile("in.dxf", bytes);
-  TextFile file;
-  file.OpenRead("in.dxf");
-  ByteSource source(block);
-  source.Start(file);
-  ScanResult result;
-  RecordingSink sink(result);
-  try {
-    ScanFaces(source, sink);
-  } catch (const RunError& error) {
-    result.Error = error.Code();
-  }
-  file.Close();
-  return result;
-}
-
-// What the reference reader reads: its faces, or none and the error number.
-ScanResult ReferenceResult(const std::string& bytes) {
-  const reference::ReferenceOutcome outcome = reference::ReadDrawing(bytes);
-  ScanResult result;
-  result.Error = outcome.Error;
-  if (outcome.Error != 0) return result;
-  for (const auto& face : outcome.Faces) {
-    result.Faces.push_back(SeenFace{face.Corners, face.Layer, face.Colour});
-  }
-  return result;
-}
-
-// Scans at every block size, demands the same result from all of them and from the reference
-// reader (which gives no faces with an error), and gives it.
-ScanResult ScanAtAllBlockSizes(const std::string& bytes, const std::string& name) {
-  const ScanResult first = ScanBytes(bytes, BlockSizes[0]);
-  for (std::size_t block : BlockSizes) {
-    if (block == BlockSizes[0]) continue;
-    EXPECT_EQ(ScanBytes(bytes, block), first) << name << ": block size " << block;
-  }
-  ScanResult without_faces_on_error = first;
-  if (first.Error != 0) without_faces_on_error.Faces.clear();
-  EXPECT_EQ(ReferenceResult(bytes), without_faces_on_error) << name << ": the reference reader";
-  return first;
-}
-
-std::string Lines(std::initializer_list<std::string> lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const auto& line : lines) text += line + end;
-  return text;
-}
+using test::CheckCases;
+using test::EndOfFile;
+using test::Fails;
+using test::Lines;
+using test::ScanAtAllBlockSizes;
+using test::ScanResult;
+using test::SeenFace;
 
 // The corner groups of corners 1 to `corners` in the common order (10, 20, 30, 11, ...), with
 // the values 1 to 12.
@@ -147,8 +49,6 @@ std::string FaceText(const std::string& groups, int corners = 4) {
   return Lines({"  0", "3DFACE"}) + groups + CornerGroups(corners);
 }
 
-// The end of a drawing.
-const std::string EndOfFile = "  0\r\nEOF\r\n";
 
 constexpr std::array<double, 12> Quad = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr std::array<double, 12> Triangle = {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9};
@@ -161,19 +61,6 @@ SeenFace Face(const std::array<double, 12>& corners = Quad,
 
 const ScanResult NoFace{{}, 0};
 const ScanResult OneQuad{{Face()}, 0};
-ScanResult Fails(int error, std::vector<SeenFace> before = {}) {
-  return ScanResult{std::move(before), error};
-}
-
-struct ScanCase {
-  const char* name;
-  std::string bytes;
-  ScanResult want;
-};
-
-void CheckCases(const std::vector<ScanCase>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(ScanAtAllBlockSizes(c.bytes, c.name), c.want) << c.name;
-}
 
 // A small drawing in the common form: a header, layer tables, a face, an entity of another kind,
 // and a second face.
@@ -495,7 +382,7 @@ TEST(FaceScanner, NothingAfterEofIsRead) {
   const std::string drawing = FaceText("") + EndOfFile;
   for (const std::string after : {std::string(), std::string("\x1a"), Lines({"junk", " 10"}),
                                   std::string(70000, 'x')}) {
-    for (std::size_t block : BlockSizes) {
+    for (std::size_t block : test::BlockSizes) {
       test::ScratchDir dir;
       test::WriteFile("in.dxf", drawing + after);
       TextFile file;
@@ -503,7 +390,7 @@ TEST(FaceScanner, NothingAfterEofIsRead) {
       ByteSource source(block);
       source.Start(file);
       ScanResult result;
-      RecordingSink sink(result);
+      test::RecordingSink sink(result);
       ScanFaces(source, sink);
       EXPECT_EQ(result, OneQuad);
       EXPECT_EQ(source.Offset(), drawing.size()) << "block " << block;

@@ -266,9 +266,12 @@ class BinaryPairs final : public Pairs {
         pos_ = nul + 1;
         return;
       }
-      case Type::Chunk:
-        Bytes(static_cast<unsigned char>(Bytes(1)[0]));
+      case Type::Chunk: {
+        const auto length = static_cast<unsigned char>(Bytes(1)[0]);
+        if (length > 127) Fail(Damaged);
+        Bytes(length);
         return;
+      }
       case Type::Real:
       case Type::Int64:
         Bytes(8);
@@ -590,6 +593,7 @@ class Drawing {
         SaturatingMultiply(CellCount(insert->Geometry), ResolveDefinition(*target, 1));
     if (SaturatingAdd(counted_, adds) > FaceCountLimit) Fail(TooMany);
     if (SaturatingAdd(counted_, adds) > face_limit_) Fail(0);  // no outcome
+    if (adds == 0) return;
     const Inherited passed{insert->Layer, insert->Colour};
     PlaceCells(*insert, *target, nullptr, passed);
   }
@@ -668,7 +672,7 @@ class Drawing {
       } else {
         const Insert& insert = *d.Inserts[index];
         const Definition* target = Find(insert.Name);
-        if (target->PlacesNothing()) continue;
+        if (target->PlacesNothing() || target->FacesPlaced == 0) continue;
         PlaceCells(insert, *target, &map, Resolve(insert.Layer, insert.Colour, passed));
       }
     }

@@ -19,8 +19,8 @@
 // 0-9, 100-102, 105, 300-309, 320-369, 390-399, 410-419, 430-439, 470-481, 999, 1000-1009;
 // reals 10-59, 110-149, 210-239, 460-469, 1010-1059; 16-bit integers 60-79, 170-179, 270-289,
 // 370-389, 400-409, 1060-1070; 32-bit 90-99, 420-429, 440-459, 1071; 64-bit 160-169; one-byte
-// flags 290-299; chunks (a length byte, then the bytes) 310-319 and 1004. A code of no type is
-// error 106. A real that is not finite, or a value of another type than the one asked for, is 106.
+// flags 290-299; chunks (a length byte of at most 127, then the bytes) 310-319 and 1004. A code
+// of no type, or a longer chunk, is error 106. A real that is not finite, or a value of another type than the one asked for, is 106.
 // The end. The file ends at the pair 0/EOF; nothing after it is read. The physical end, or a
 // Ctrl-Z in a text file, anywhere before it is error 100, also inside a pair; an empty file is
 // 100.
