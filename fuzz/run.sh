@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the main job's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs it in
 # parallel workers for a bounded time or a bounded total of executions, seeded from the test
-# fixtures and a binary DXF; prints the executions, the coverage and the findings.
+# fixtures (the reader's drawings among them) and a binary DXF; prints the executions, the
+# coverage and the findings.
 # Usage: fuzz/run.sh [--workers N] [--seconds S | --runs TOTAL]   (default: 1 worker, 60 seconds)
 #        fuzz/run.sh S                                            (1 worker, S seconds)
 # With --seconds every worker runs for S seconds; with --runs the total is shared among them.
@@ -44,6 +45,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 touch "$logs/start"  # findings of this run are newer than it
 cp -n "$root"/tests/fixtures/*.dxf "$corpus"/ 2>/dev/null || true
+# The reader's fixtures: drawings with blocks, paper space, damaged and cut files, text and binary.
+cp -n "$root"/tests/fixtures/readers/*.dxf "$corpus"/ 2>/dev/null || true
 
 # A binary seed: the 22-byte sentinel, then each group as a code of two bytes (low byte first)
 # and its value: a string ended by a NUL, a real in eight bytes, a 16-bit integer in two.
