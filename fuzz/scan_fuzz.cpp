@@ -184,10 +184,9 @@ class CountingSink final : public FaceSink {
   }
 };
 
-// The scan of the whole file into the counting sink; gives 0 or the error number.
-int CountFaces(const std::string& path, CountingSink& sink) {
-  static TextFile file;
-  static ByteSource bytes(CountBlock);
+// The scan of the whole file into the sink through the file and byte source given; gives 0 or
+// the error number.
+int ScanWholeFile(const std::string& path, TextFile& file, ByteSource& bytes, FaceSink& sink) {
   int error = 0;
   try {
     file.OpenRead(path);
@@ -199,6 +198,13 @@ int CountFaces(const std::string& path, CountingSink& sink) {
   bytes.Stop();
   if (file.IsOpen()) file.Close();
   return error;
+}
+
+// The scan of the whole file into the counting sink; gives 0 or the error number.
+int CountFaces(const std::string& path, CountingSink& sink) {
+  static TextFile file;
+  static ByteSource bytes(CountBlock);
+  return ScanWholeFile(path, file, bytes, sink);
 }
 
 template <typename Key, int Capacity>
@@ -415,17 +421,7 @@ class RecordingSink final : public FaceSink {
 int ReadWithTheProgram(const std::string& path, std::size_t block, RecordingSink& sink) {
   TextFile file;
   ByteSource bytes(block);
-  int error = 0;
-  try {
-    file.OpenRead(path);
-    bytes.Start(file);
-    ScanFaces(bytes, sink);
-  } catch (const RunError& failure) {
-    error = failure.Code();
-  }
-  bytes.Stop();
-  if (file.IsOpen()) file.Close();
-  return error;
+  return ScanWholeFile(path, file, bytes, sink);
 }
 
 bool SameFaces(const std::vector<reference::ReferenceFace>& a,
