@@ -2,8 +2,8 @@
 // DXF headless (the passes with their datum corrections, then the report) through the same code
 // as the program, next to a plain line count of the same file measured in the same process.
 //
-//   dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column]
-//   dunexa-bench --make-dtm FACES PATH --binary
+//   dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column] [--block]
+//   dunexa-bench --make-dtm FACES PATH --binary [--block]
 //   dunexa-bench PATH [DATUM]
 //   dunexa-bench --once PATH [DATUM]   (the job alone, once: to time the whole process)
 #include <fcntl.h>
@@ -190,8 +190,8 @@ int RunMainJob(const char* path, double datum) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column]\n"
-               "       dunexa-bench --make-dtm FACES PATH --binary\n"
+               "usage: dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column] [--block]\n"
+               "       dunexa-bench --make-dtm FACES PATH --binary [--block]\n"
                "       dunexa-bench PATH [DATUM]\n"
                "       dunexa-bench --once PATH [DATUM]\n");
   return 2;
@@ -210,6 +210,8 @@ int MakeDtm(int argc, char** argv) {
       form.ColourColumn = true;
     } else if (std::strcmp(argv[i], "--binary") == 0) {
       form.Binary = true;
+    } else if (std::strcmp(argv[i], "--block") == 0) {
+      form.InBlock = true;
     } else if (count == 2) {
       return Usage();
     } else {

@@ -87,20 +87,24 @@ void ExpectSameAtEveryBlockSize(const std::string& base, double datum, int expec
 }
 
 // The generated terrain in each of its forms: CR LF lines, LF lines, colours right-aligned in six
-// columns, and binary.
+// columns, binary, and each of those but LF in one block placed once.
 const struct {
   const char* name;
   bench::DtmForm form;
 } Forms[] = {{"CR LF lines", {}},
              {"LF lines", {.Lf = true}},
              {"colours in six columns", {.ColourColumn = true}},
-             {"binary", {.Binary = true}}};
+             {"binary", {.Binary = true}},
+             {"in a block", {.InBlock = true}},
+             {"in a block, colours in six columns", {.ColourColumn = true, .InBlock = true}},
+             {"binary, in a block", {.Binary = true, .InBlock = true}}};
 
 TEST(BlockSizes, AGeneratedTerrainGivesTheSameReportAtEveryBlockSize) {
   test::ScratchDir dir;
   for (const auto& f : Forms) {
     SCOPED_TRACE(f.name);
-    ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, f.form));
+    // A block is read again byte by byte at the smallest sizes: a smaller terrain serves there.
+    ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", f.form.InBlock ? 300 : 2000, f.form));
     // Datum 0 lies below the terrain: one pass. Datum 300 lies above it: a correction.
     ExpectSameAtEveryBlockSize("dtm", 0.0, 1);
     ExpectSameAtEveryBlockSize("dtm", 300.0, 2);
