@@ -73,7 +73,7 @@ fi
 # Every worker writes its own log, fuzz-N.log, in the folder it starts in.
 set +e
 (cd "$logs" && "$fuzzer" "$corpus" -workers="$workers" -jobs="$workers" \
-  -dict="$root/fuzz/scan.dict" "$limit" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  -dict="$root/fuzz/scan.dict" "$limit" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
   -artifact_prefix="$findings/" -print_final_stats=1 >"$logs/run.log" 2>&1)
 status=$?
 set -e
@@ -87,7 +87,7 @@ done
 # of it.
 executions=$(cat "$logs"/fuzz-*.log | grep -o 'stat::number_of_executed_units: *[0-9]*' |
   awk '{ total += $2 } END { print total }')
-coverage=$("$fuzzer" "$corpus" -runs=0 -max_len=4096 -artifact_prefix="$findings/" 2>&1 | grep -o 'INITED cov: [0-9]*' |
+coverage=$("$fuzzer" "$corpus" -runs=0 -max_len=16384 -artifact_prefix="$findings/" 2>&1 | grep -o 'INITED cov: [0-9]*' |
   grep -o '[0-9]*$' | tail -n 1)
 echo "workers: $workers"
 echo "executions: ${executions:-?}"

@@ -177,7 +177,7 @@ class FaceBuilder {
     const unsigned fourth = given_ & FourthCorner;
     if ((given_ & FirstThreeCorners) != FirstThreeCorners ||
         (fourth != 0 && fourth != FourthCorner)) {
-      Fail(fault_);
+      Fail(Fault);
     }
     if (fourth == 0) face_.P4 = face_.P3;
     return face_;
@@ -194,14 +194,14 @@ class FaceBuilder {
     // No writer gives a coordinate twice: a damaged length byte in a binary file that swallows
     // the next face's start merges two faces so.
     if ((given_ & bit) != 0) [[unlikely]] {
-      Fail(fault_);
+      Fail(Fault);
     }
-    // Only where the value goes need be kept while it is read.
+    // The bit is set and the place taken first: only the place need live across the read.
     given_ |= bit;
     double* const target = targets_[index];
     double value;
     // A reader gives finite numbers only: anything else is of the wrong form.
-    Demand(pairs.ReadReal(value), fault_);
+    Demand(pairs.ReadReal(value), Fault);
     *target = value;
     return true;
   }
@@ -213,20 +213,20 @@ class FaceBuilder {
       case LayerGroup: {
         Mark(LayerGiven);
         ByteRun name;
-        Demand(pairs.ReadText(name), fault_);
-        KeepName(name, face_.LayerName, fault_);
+        Demand(pairs.ReadText(name), Fault);
+        KeepName(name, face_.LayerName, Fault);
         face_.HasLayer = true;
         return;
       }
       case ColourGroup:
         Mark(ColourGiven);
-        Demand(pairs.ReadInteger(face_.Colour), fault_);
+        Demand(pairs.ReadInteger(face_.Colour), Fault);
         face_.HasColour = true;
         return;
       case SpaceGroup:
         if (!in_definition_) {
           Mark(SpaceGiven);
-          Demand(pairs.ReadInteger(space_), fault_);
+          Demand(pairs.ReadInteger(space_), Fault);
           return;
         }
         break;
@@ -234,18 +234,17 @@ class FaceBuilder {
         break;
     }
     // Any other group of the face is passed over with its value.
-    Demand(pairs.SkipValue(), fault_);
+    Demand(pairs.SkipValue(), Fault);
   }
 
  private:
   void Mark(unsigned bit) {
-    if ((given_ & bit) != 0) Fail(fault_);
+    if ((given_ & bit) != 0) Fail(Fault);
     given_ |= bit;
   }
 
   FaceRecord face_;
   double* const targets_[CoordinateCount];
-  static constexpr int fault_ = Fault;
   unsigned given_ = 0;  // one bit per coordinate given, by CoordinateIndex, and the others above
   bool in_definition_ = false;
   std::int32_t space_ = 0;
