@@ -526,7 +526,7 @@ class DrawingScan {
           face.ReadGroup(pairs, code);
           continue;
         }
-      } else if (code != EntityGroup) {
+      } else if (code != EntityGroup) [[unlikely]] {
         if (entity == Entity::Insert) {
           insert.ReadGroup(pairs, code);
         } else if (entity == Entity::Block) {
@@ -540,9 +540,9 @@ class DrawingScan {
       switch (entity) {
         case Entity::Face: {
           const FaceRecord& record = face.End();
-          if (in_definition) {
+          if (in_definition) [[unlikely]] {
             if (definition != nullptr) ++definition->Faces;
-          } else if (!face.InPaperSpace()) {
+          } else if (!face.InPaperSpace()) [[likely]] {
             HandOn(record);
           }
           break;
