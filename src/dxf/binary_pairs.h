@@ -44,6 +44,9 @@ class BinaryPairs {
   bool WideCodes() const { return wide_codes_; }
   // The file offset of the next pair.
   std::uint64_t Offset() const { return bytes_.Offset(); }
+  // Between two pairs another reader may go on from the byte source: nothing is kept here.
+  void Pause() {}
+  void Resume() {}
 
  private:
   ByteSource& bytes_;

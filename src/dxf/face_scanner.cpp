@@ -270,56 +270,27 @@ class InsertBuilder {
   }
 
   // Inlined, as every reading of the pairs is, so that the pair reader never leaves the scan's
-  // frame.
+  // frame; each kind of value is read at one place, so that the scan stays small.
   template <typename Pairs>
   [[gnu::always_inline]] void ReadGroup(Pairs& pairs, std::int16_t code) {
-    InsertGeometry& g = geometry_;
-    switch (code) {
-      case NameGroup:
-        return ReadName(pairs, 0, name_, has_name_);
-      case LayerGroup:
-        return ReadName(pairs, 1, layer_, has_layer_);
-      case ColourGroup:
-        Mark(2);
-        Demand(pairs.ReadInteger(colour_), fault_);
-        has_colour_ = true;
-        return;
-      case FlagsGroup:  // the column count
-        return ReadInteger(pairs, 3, g.Columns);
-      case 71:
-        return ReadInteger(pairs, 4, g.Rows);
-      case SpaceGroup:
-        if (in_definition_) break;
-        return ReadInteger(pairs, 5, space_);
-      case 10:
-        return ReadReal(pairs, 6, g.Insertion.X);
-      case 20:
-        return ReadReal(pairs, 7, g.Insertion.Y);
-      case 30:
-        return ReadReal(pairs, 8, g.Insertion.Z);
-      case 41:
-        return ReadReal(pairs, 9, g.Scale.X);
-      case 42:
-        return ReadReal(pairs, 10, g.Scale.Y);
-      case 43:
-        return ReadReal(pairs, 11, g.Scale.Z);
-      case 50:
-        return ReadReal(pairs, 12, g.RotationDegrees);
-      case 44:
-        return ReadReal(pairs, 13, g.ColumnSpacing);
-      case 45:
-        return ReadReal(pairs, 14, g.RowSpacing);
-      case 210:
-        return ReadReal(pairs, 15, g.Extrusion.X);
-      case 220:
-        return ReadReal(pairs, 16, g.Extrusion.Y);
-      case 230:
-        return ReadReal(pairs, 17, g.Extrusion.Z);
-      default:
-        break;
+    const Group group = GroupOf(code);
+    if (group.Bit == 0) {
+      // Any other group, an attribute flag 66 among them, is passed over with its value.
+      Demand(pairs.SkipValue(), fault_);
+      return;
     }
-    // Any other group, an attribute flag 66 among them, is passed over with its value.
-    Demand(pairs.SkipValue(), fault_);
+    if ((given_ & group.Bit) != 0) Fail(fault_);
+    given_ |= group.Bit;
+    if (group.Real != nullptr) {
+      Demand(pairs.ReadReal(*group.Real), fault_);
+    } else if (group.Integer != nullptr) {
+      Demand(pairs.ReadInteger(*group.Integer), fault_);
+    } else {
+      ByteRun run;
+      Demand(pairs.ReadText(run), fault_);
+      KeepName(run, *group.Name, fault_);
+    }
+    if (group.Has != nullptr) *group.Has = true;
   }
 
   // At the code 0 after it: an extrusion of no length gives no coordinate system.
@@ -354,28 +325,61 @@ class InsertBuilder {
   }
 
  private:
-  void Mark(int group) {
-    const std::uint32_t bit = std::uint32_t{1} << group;
-    if ((given_ & bit) != 0) Fail(fault_);
-    given_ |= bit;
-  }
-  template <typename Pairs>
-  [[gnu::always_inline]] void ReadName(Pairs& pairs, int group, LayerText& name, bool& has) {
-    Mark(group);
-    ByteRun run;
-    Demand(pairs.ReadText(run), fault_);
-    KeepName(run, name, fault_);
-    has = true;
-  }
-  template <typename Pairs>
-  [[gnu::always_inline]] void ReadInteger(Pairs& pairs, int group, std::int32_t& value) {
-    Mark(group);
-    Demand(pairs.ReadInteger(value), fault_);
-  }
-  template <typename Pairs>
-  [[gnu::always_inline]] void ReadReal(Pairs& pairs, int group, double& value) {
-    Mark(group);
-    Demand(pairs.ReadReal(value), fault_);
+  // Where a group read goes: a real, an integer or a name, with its bit among the groups given
+  // and the flag it sets; no bit for a group passed over.
+  struct Group {
+    std::uint32_t Bit = 0;
+    double* Real = nullptr;
+    std::int32_t* Integer = nullptr;
+    LayerText* Name = nullptr;
+    bool* Has = nullptr;
+  };
+  Group GroupOf(std::int16_t code) {
+    InsertGeometry& g = geometry_;
+    const auto real = [](int bit, double& value) { return Group{1u << bit, &value}; };
+    const auto integer = [](int bit, std::int32_t& value, bool* has = nullptr) {
+      return Group{1u << bit, nullptr, &value, nullptr, has};
+    };
+    switch (code) {
+      case NameGroup:
+        return Group{1u << 0, nullptr, nullptr, &name_, &has_name_};
+      case LayerGroup:
+        return Group{1u << 1, nullptr, nullptr, &layer_, &has_layer_};
+      case ColourGroup:
+        return integer(2, colour_, &has_colour_);
+      case FlagsGroup:  // the column count
+        return integer(3, g.Columns);
+      case 71:
+        return integer(4, g.Rows);
+      case SpaceGroup:
+        return in_definition_ ? Group{} : integer(5, space_);
+      case 10:
+        return real(6, g.Insertion.X);
+      case 20:
+        return real(7, g.Insertion.Y);
+      case 30:
+        return real(8, g.Insertion.Z);
+      case 41:
+        return real(9, g.Scale.X);
+      case 42:
+        return real(10, g.Scale.Y);
+      case 43:
+        return real(11, g.Scale.Z);
+      case 50:
+        return real(12, g.RotationDegrees);
+      case 44:
+        return real(13, g.ColumnSpacing);
+      case 45:
+        return real(14, g.RowSpacing);
+      case 210:
+        return real(15, g.Extrusion.X);
+      case 220:
+        return real(16, g.Extrusion.Y);
+      case 230:
+        return real(17, g.Extrusion.Z);
+      default:
+        return Group{};
+    }
   }
 
   std::uint32_t given_ = 0;  // one bit per group read
@@ -414,11 +418,14 @@ class BlockHeader {
         Demand(pairs.ReadInteger(flags_), Damaged);
         return;
       case 10:
-        return ReadBase(pairs, 2, base_.X);
       case 20:
-        return ReadBase(pairs, 3, base_.Y);
-      case 30:
-        return ReadBase(pairs, 4, base_.Z);
+      case 30: {
+        // The base point's coordinates, read at one place.
+        const int axis = code / 10 - 1;
+        Mark(2 + axis);
+        Demand(pairs.ReadReal(axis == 0 ? base_.X : axis == 1 ? base_.Y : base_.Z), Damaged);
+        return;
+      }
       default:
         Demand(pairs.SkipValue(), Damaged);
     }
@@ -439,12 +446,6 @@ class BlockHeader {
     if ((given_ & bit) != 0) Fail(Damaged);
     given_ |= bit;
   }
-  template <typename Pairs>
-  [[gnu::always_inline]] void ReadBase(Pairs& pairs, int group, double& value) {
-    Mark(group);
-    Demand(pairs.ReadReal(value), Damaged);
-  }
-
   unsigned given_ = 0;
   bool has_name_ = false;
   LayerText name_;
@@ -503,30 +504,93 @@ class DrawingScan {
  public:
   DrawingScan(ByteSource& bytes, FaceSink& sink) : bytes_(bytes), sink_(sink) {}
 
-  // The file read once, in order, up to its 0/EOF. The pair reader lives here, in the scan's
-  // own frame, so that what it keeps between a code and its value can stay in registers.
+  // The file read once, in order, up to its 0/EOF. Faces are read here, in a loop of their own;
+  // every other entity, and what stands between faces, by ReadUntilAFace. The pair reader
+  // lives in this frame, so that what it keeps between a code and its value can stay in
+  // registers; it is paused while the other reader has the bytes.
   void Run() {
-    // The builders of the first reading live here too, for the same reason.
     FaceBuilder<Damaged> face;
-    InsertBuilder insert;
-    BlockHeader header;
     Pairs pairs(bytes_);
     if constexpr (std::is_same_v<Pairs, BinaryPairs>) wide_codes_ = pairs.WideCodes();
-    Entity entity = Entity::Other;  // what the last code 0 began
-    bool in_definition = false;
-    Definition* definition = nullptr;  // the named definition being read
-    std::uint64_t definition_offset = 0;
+    pairs.Pause();
+    if (!ReadUntilAFace(Entity::Other)) return pairs.Resume();
+    pairs.Resume();
+    face.Begin(in_definition_);
     for (;;) {
       std::int16_t code = 0;
       DemandCode(pairs.ReadCode(code), Damaged);
       // Nearly every pair of a face is a coordinate: those are asked for first.
-      if (entity == Entity::Face) {
-        if (face.ReadCoordinate(pairs, code)) continue;
-        if (code != EntityGroup) {
-          face.ReadGroup(pairs, code);
-          continue;
-        }
-      } else if (code != EntityGroup) [[unlikely]] {
+      if (face.ReadCoordinate(pairs, code)) continue;
+      if (code != EntityGroup) {
+        face.ReadGroup(pairs, code);
+        continue;
+      }
+      // The code 0 ends the face and begins the next entity.
+      const FaceRecord& record = face.End();
+      if (in_definition_) [[unlikely]] {
+        if (definition_ != nullptr) ++definition_->Faces;
+      } else if (!face.InPaperSpace()) [[likely]] {
+        HandOn(record);
+      }
+      ByteRun name;
+      Demand(pairs.ReadText(name), Damaged);
+      const Entity entity = EntityOf(name, Damaged);
+      if (entity != Entity::Face) [[unlikely]] {
+        pairs.Pause();
+        if (!ReadUntilAFace(entity)) return pairs.Resume();
+        pairs.Resume();
+      }
+      face.Begin(in_definition_);
+    }
+  }
+
+ private:
+  // Reads from the start of `entity` (its name just read) up to the next 3DFACE's name, which
+  // begins a face; false when 0/EOF ends the file first.
+  [[gnu::noinline]] bool ReadUntilAFace(Entity entity) {
+    if constexpr (std::is_same_v<Pairs, BinaryPairs>) {
+      BinaryPairs pairs(bytes_, wide_codes_);
+      return ReadUntilAFaceWith(pairs, entity);
+    } else {
+      TextPairs pairs(bytes_);
+      return ReadUntilAFaceWith(pairs, entity);
+    }
+  }
+
+  [[gnu::always_inline]] bool ReadUntilAFaceWith(Pairs& pairs, Entity entity) {
+    InsertBuilder& insert = insert_;
+    BlockHeader& header = header_;
+    for (;;) {
+      // The entity the code 0 began.
+      switch (entity) {
+        case Entity::Face:
+          return true;
+        case Entity::Insert:
+          insert.Begin(in_definition_, Damaged);
+          break;
+        case Entity::Block:
+          if (in_definition_) Fail(Damaged);
+          in_definition_ = true;
+          definition_offset_ = pairs.Offset();
+          header.Begin();
+          break;
+        case Entity::EndBlock:
+          if (!in_definition_) Fail(Damaged);
+          in_definition_ = false;
+          definition_ = nullptr;
+          entity = Entity::Other;  // its groups are passed over
+          break;
+        case Entity::End:
+          if (in_definition_) Fail(Damaged);
+          return false;
+        case Entity::Other:
+          break;
+      }
+      // Its groups, up to the code 0 that ends it.
+      for (;;) {
+        std::int16_t code = 0;
+        DemandCode(pairs.ReadCode(code), Damaged);
+        if (code == EntityGroup) break;
         if (entity == Entity::Insert) {
           insert.ReadGroup(pairs, code);
         } else if (entity == Entity::Block) {
@@ -534,65 +598,23 @@ class DrawingScan {
         } else {
           Demand(pairs.SkipValue(), Damaged);
         }
-        continue;
       }
-      // The code 0 ends the entity before it.
-      switch (entity) {
-        case Entity::Face: {
-          const FaceRecord& record = face.End();
-          if (in_definition) [[unlikely]] {
-            if (definition != nullptr) ++definition->Faces;
-          } else if (!face.InPaperSpace()) [[likely]] {
-            HandOn(record);
-          }
-          break;
+      if (entity == Entity::Insert) {
+        insert.End();
+        if (in_definition_) {
+          if (definition_ != nullptr) ++definition_->Inserts;
+        } else if (!insert.InPaperSpace()) {
+          PlaceInModelSpace(insert);
         }
-        case Entity::Insert:
-          insert.End();
-          if (in_definition) {
-            if (definition != nullptr) ++definition->Inserts;
-          } else if (!insert.InPaperSpace()) {
-            PlaceInModelSpace(insert);
-          }
-          break;
-        case Entity::Block:
-          definition = Define(header, definition_offset);
-          break;
-        default:
-          break;
+      } else if (entity == Entity::Block) {
+        definition_ = Define(header, definition_offset_);
       }
       ByteRun name;
       Demand(pairs.ReadText(name), Damaged);
       entity = EntityOf(name, Damaged);
-      switch (entity) {
-        case Entity::Face:
-          face.Begin(in_definition);
-          break;
-        case Entity::Insert:
-          insert.Begin(in_definition, Damaged);
-          break;
-        case Entity::Block:
-          if (in_definition) Fail(Damaged);
-          in_definition = true;
-          definition_offset = pairs.Offset();
-          header.Begin();
-          break;
-        case Entity::EndBlock:
-          if (!in_definition) Fail(Damaged);
-          in_definition = false;
-          definition = nullptr;
-          entity = Entity::Other;  // its groups are passed over
-          break;
-        case Entity::End:
-          if (in_definition) Fail(Damaged);
-          return;
-        case Entity::Other:
-          break;
-      }
     }
   }
 
- private:
   void HandOn(const FaceRecord& face) {
     ++counted_;
     sink_.Face(face);
@@ -600,7 +622,7 @@ class DrawingScan {
 
   // At the end of a BLOCK's groups: a named definition is kept; a name defined before is a
   // damaged drawing.
-  [[gnu::noinline, gnu::cold]] Definition* Define(const BlockHeader& header, std::uint64_t offset) {
+  Definition* Define(const BlockHeader& header, std::uint64_t offset) {
     if (!header.HasName()) return nullptr;
     Definition* definition = definitions_.Add(header.Name());
     if (definition == nullptr) Fail(Damaged);
@@ -612,7 +634,7 @@ class DrawingScan {
 
   // A model-space INSERT at its end: its block must be defined before it; the whole expansion
   // is resolved before a face of it is handed on.
-  [[gnu::noinline, gnu::cold]] void PlaceInModelSpace(const InsertBuilder& insert) {
+  void PlaceInModelSpace(const InsertBuilder& insert) {
     Definition* block = insert.HasName() ? definitions_.Find(insert.Name()) : nullptr;
     if (block == nullptr) Fail(Damaged);
     if (block->PlacesNothing) return;
@@ -714,35 +736,44 @@ class DrawingScan {
     if (entity == Entity::EndBlock) return Stop{};
     ByteSource& again = Again();
     again.MoveTo(offset);
+    // The pair reader and the face's builder live in this frame, as in the first reading's.
+    FaceBuilder<Changed> face;
     if constexpr (std::is_same_v<Pairs, BinaryPairs>) {
       BinaryPairs pairs(again, wide_codes_);
-      return ReadAgainWith(pairs, entity, nested, map, handed);
+      return ReadAgainWith(pairs, face, entity, nested, map, handed);
     } else {
       TextPairs pairs(again);
-      return ReadAgainWith(pairs, entity, nested, map, handed);
+      return ReadAgainWith(pairs, face, entity, nested, map, handed);
     }
   }
 
   template <typename AgainPairs>
-  Stop ReadAgainWith(AgainPairs& pairs, Entity entity, InsertBuilder& nested,
-                     const Placement* map, const Inherited* handed) {
+  [[gnu::always_inline]] Stop ReadAgainWith(AgainPairs& pairs, FaceBuilder<Changed>& face,
+                                            Entity entity, InsertBuilder& nested,
+                                            const Placement* map, const Inherited* handed) {
     const bool placing = map != nullptr;
-    if (entity == Entity::Face && placing) again_face_.Begin(true);
+    // Faces are read only to be placed; a resolution looks at the INSERTs alone.
+    bool face_read = placing && entity == Entity::Face;
+    if (face_read) face.Begin(true);
     if (entity == Entity::Insert) nested.Begin(true, Changed);
     for (;;) {
       std::int16_t code = 0;
       DemandCode(pairs.ReadCode(code), Changed);
-      if (code != EntityGroup) {
-        if (entity == Entity::Face && placing) {
-          if (!again_face_.ReadCoordinate(pairs, code)) again_face_.ReadGroup(pairs, code);
-        } else if (entity == Entity::Insert) {
+      if (face_read) [[likely]] {
+        if (face.ReadCoordinate(pairs, code)) continue;
+        if (code != EntityGroup) {
+          face.ReadGroup(pairs, code);
+          continue;
+        }
+        HandOnPlaced(face.End(), *map, *handed);
+      } else if (code != EntityGroup) {
+        if (entity == Entity::Insert) {
           nested.ReadGroup(pairs, code);
         } else {
           Demand(pairs.SkipValue(), Changed);
         }
         continue;
       }
-      if (entity == Entity::Face && placing) HandOnPlaced(again_face_.End(), *map, *handed);
       const bool insert_ended = entity == Entity::Insert;
       if (insert_ended) nested.End();
       ByteRun name;
@@ -751,7 +782,8 @@ class DrawingScan {
       if (entity == Entity::Block || entity == Entity::End) Fail(Changed);
       if (insert_ended) return Stop{false, pairs.Offset(), entity};
       if (entity == Entity::EndBlock) return Stop{};
-      if (entity == Entity::Face && placing) again_face_.Begin(true);
+      face_read = placing && entity == Entity::Face;
+      if (face_read) face.Begin(true);
       if (entity == Entity::Insert) nested.Begin(true, Changed);
     }
   }
@@ -759,9 +791,17 @@ class DrawingScan {
   // A face of a definition where the placement puts it: every corner placed by the map, layer
   // "0" and colour 0 taken from the placing INSERT.
   void HandOnPlaced(FaceRecord& face, const Placement& map, const Inherited& handed) {
-    for (Vertex* p : {&face.P1, &face.P2, &face.P3, &face.P4}) {
+    // A triangle's fourth corner is its third, placed once.
+    const bool triangle = std::memcmp(&face.P4, &face.P3, sizeof(Vertex)) == 0;
+    for (Vertex* p : {&face.P1, &face.P2, &face.P3}) {
       const Vector3 placed = Place(map, {p->X, p->Y, p->Z});
       *p = Vertex{placed.X, placed.Y, placed.Z};
+    }
+    if (triangle) {
+      face.P4 = face.P3;
+    } else {
+      const Vector3 placed = Place(map, {face.P4.X, face.P4.Y, face.P4.Z});
+      face.P4 = Vertex{placed.X, placed.Y, placed.Z};
     }
     if (face.HasLayer && face.LayerName.View() == InheritedLayer) {
       face.HasLayer = handed.HasLayer;
@@ -788,11 +828,17 @@ class DrawingScan {
   ByteSource& bytes_;
   FaceSink& sink_;
   bool wide_codes_ = false;
+  // The first reading's place: inside a definition or not, the named one it reads and where
+  // that one's groups begin; and the builders of the entities other than faces.
+  bool in_definition_ = false;
+  Definition* definition_ = nullptr;
+  std::uint64_t definition_offset_ = 0;
+  InsertBuilder insert_;
+  BlockHeader header_;
   Definitions definitions_;
   std::uint64_t counted_ = 0;  // the faces handed on
   std::uint64_t placement_end_ = 0;  // the count the placement being read must end at
   std::unique_ptr<ByteSource> again_;
-  FaceBuilder<Changed> again_face_;
 };
 
 }  // namespace

@@ -150,6 +150,10 @@ class TextPairs {
 
   // The file offset of the next pair.
   std::uint64_t Offset() const { return bytes_.OffsetOf(pos_); }
+  // Gives the position back to the byte source, between two pairs, so that another reader may
+  // go on from it; Resume takes it again from wherever that reader left it.
+  void Pause() { bytes_.TakeBack(pos_); }
+  void Resume() { pos_ = bytes_.Lend(); }
 
  private:
   // What the general way of reading a code found: the code, and its value line when it was

@@ -122,11 +122,4 @@ Placement Compose(const Placement& outer, const Placement& inner) {
   return map;
 }
 
-Vector3 Place(const Placement& map, const Vector3& p) {
-  const auto& m = map.M;
-  return {((m[0][0] * p.X + m[0][1] * p.Y) + m[0][2] * p.Z) + map.T[0],
-          ((m[1][0] * p.X + m[1][1] * p.Y) + m[1][2] * p.Z) + map.T[1],
-          ((m[2][0] * p.X + m[2][1] * p.Y) + m[2][2] * p.Z) + map.T[2]};
-}
-
 }  // namespace dunexa

@@ -62,7 +62,12 @@ Placement PlacementOf(const InsertGeometry& insert, const Vector3& base, std::in
 // The map that places by `inner` and then by `outer`: a block placed inside a block.
 Placement Compose(const Placement& outer, const Placement& inner);
 
-// The corner placed by the map.
-Vector3 Place(const Placement& map, const Vector3& p);
+// The corner placed by the map. Inline: it runs for every corner of every placed face.
+inline Vector3 Place(const Placement& map, const Vector3& p) {
+  const auto& m = map.M;
+  return {((m[0][0] * p.X + m[0][1] * p.Y) + m[0][2] * p.Z) + map.T[0],
+          ((m[1][0] * p.X + m[1][1] * p.Y) + m[1][2] * p.Z) + map.T[1],
+          ((m[2][0] * p.X + m[2][1] * p.Y) + m[2][2] * p.Z) + map.T[2]};
+}
 
 }  // namespace dunexa
