@@ -4,7 +4,8 @@
 // decimals or at full precision. The text form has group codes right-aligned in three
 // characters, CR LF or LF lines, and colours alone on their lines or right-aligned in six
 // columns; the layout is release 12's, or release 2000's with handles, owners and subclass
-// markers; the binary form is the same drawing as a file of that release writes it. For the
+// markers; the binary form is the same drawing as a file of that release writes it. The faces
+// may stand in one block definition instead, placed once by an INSERT at the origin. For the
 // benchmark and the tests.
 #include "bench/dtm_generator.h"
 
@@ -80,14 +81,16 @@ class Writer {
     Little(std::bit_cast<std::uint64_t>(std::strtod(text, nullptr)), 8);
   }
   // A colour number: alone on its line, or right-aligned in six columns.
-  void Colour(int code, int value) {
+  void Colour(int code, int value) { Integer(code, value, form_.ColourColumn || form_.R2000); }
+  // A 16-bit integer alone on its line.
+  void Integer(int code, int value, bool in_six_columns = false) {
     if (form_.Binary) {
       Code(code);
       Little(static_cast<std::uint16_t>(value), 2);
       return;
     }
     char text[16];
-    std::snprintf(text, sizeof text, form_.ColourColumn || form_.R2000 ? "%6d" : "%d", value);
+    std::snprintf(text, sizeof text, in_six_columns ? "%6d" : "%d", value);
     Group(code, text);
   }
 
@@ -145,7 +148,19 @@ bool WriteTerrainDxf(const std::string& path, long faces, const DtmForm& form) {
   out.Real(30, 0.0);
   out.Group(0, "ENDSEC");
   out.Group(0, "SECTION");
-  out.Group(2, "ENTITIES");
+  if (form.InBlock) {
+    out.Group(2, "BLOCKS");
+    out.Group(0, "BLOCK");
+    out.Group(8, "0");
+    out.Group(2, "TERRAIN");
+    out.Integer(70, 0);
+    out.Real(10, 0.0);
+    out.Real(20, 0.0);
+    out.Real(30, 0.0);
+    out.Group(3, "TERRAIN");
+  } else {
+    out.Group(2, "ENTITIES");
+  }
   // A grid of cells, each cut into two triangles, with every seventh cell kept whole as a
   // quadrilateral.
   const long columns = 1000;
@@ -187,6 +202,19 @@ bool WriteTerrainDxf(const std::string& path, long faces, const DtmForm& form) {
       face(quad[0], quad[1], quad[2], quad[2]);
       if (written < faces) face(quad[0], quad[2], quad[3], quad[3]);
     }
+  }
+  if (form.InBlock) {
+    out.Group(0, "ENDBLK");
+    out.Group(8, "0");
+    out.Group(0, "ENDSEC");
+    out.Group(0, "SECTION");
+    out.Group(2, "ENTITIES");
+    out.Group(0, "INSERT");
+    out.Group(8, "0");
+    out.Group(2, "TERRAIN");
+    out.Real(10, 0.0);
+    out.Real(20, 0.0);
+    out.Real(30, 0.0);
   }
   out.Group(0, "ENDSEC");
   out.Group(0, "EOF");

@@ -26,11 +26,13 @@ struct DtmForm {
   // release 12, binary with one-byte codes.
   bool R2000 = false;
   DtmReals Reals = DtmReals::FourDecimals;
+  bool InBlock = false;       // the faces in one block definition, placed once where they stand
 };
 
 // Writes `faces` 3DFACEs of a gently hilly terrain to `path` in `form`. The same arguments
 // always give the same bytes; the binary form holds exactly the numbers the text form's digits
-// stand for, so both give the same report. Gives false when the file cannot be written.
+// stand for, and a block placed once at the origin puts every corner where it stands, so every
+// form gives the same report. Gives false when the file cannot be written.
 bool WriteTerrainDxf(const std::string& path, long faces, const DtmForm& form);
 
 // The text form with CR LF lines, or LF with `lf`.

@@ -3,7 +3,8 @@
 // as the program, next to a plain line count of the same file measured in the same process.
 //
 //   dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column] [--r2000] [--g17 | --fixed16]
-//   dunexa-bench --make-dtm FACES PATH --binary [--r2000] [--g17 | --fixed16]
+//                [--block]
+//   dunexa-bench --make-dtm FACES PATH --binary [--r2000] [--g17 | --fixed16] [--block]
 //   dunexa-bench PATH [DATUM]
 //   dunexa-bench --once PATH [DATUM]   (the job alone, once: to time the whole process)
 #include <fcntl.h>
@@ -175,8 +176,9 @@ int RunMainJob(const char* path, double datum) {
 int Usage() {
   std::fprintf(stderr,
                "usage: dunexa-bench --make-dtm FACES PATH [--lf] [--colour-column] [--r2000]\n"
-               "                    [--g17 | --fixed16]\n"
+               "                    [--g17 | --fixed16] [--block]\n"
                "       dunexa-bench --make-dtm FACES PATH --binary [--r2000] [--g17 | --fixed16]\n"
+               "                    [--block]\n"
                "       dunexa-bench PATH [DATUM]\n"
                "       dunexa-bench --once PATH [DATUM]\n");
   return 2;
@@ -207,6 +209,8 @@ int MakeDtm(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--fixed16") == 0) {
       form.Reals = dunexa::bench::DtmReals::SixteenDigits;
       ++digit_forms;
+    } else if (std::strcmp(argv[i], "--block") == 0) {
+      form.InBlock = true;
     } else if (count == 2) {
       return Usage();
     } else {

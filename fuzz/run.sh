@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the main job's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs it in
 # parallel workers for a bounded time or a bounded total of executions, seeded from the test
-# fixtures and a binary DXF; prints the executions, the coverage and the findings.
+# fixtures (the reader's drawings among them) and a binary DXF; prints the executions, the
+# coverage and the findings.
 # Usage: fuzz/run.sh [--workers N] [--seconds S | --runs TOTAL]   (default: 1 worker, 60 seconds)
 #        fuzz/run.sh S                                            (1 worker, S seconds)
 # With --seconds every worker runs for S seconds; with --runs the total is shared among them.
@@ -44,6 +45,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 touch "$logs/start"  # findings of this run are newer than it
 cp -n "$root"/tests/fixtures/*.dxf "$corpus"/ 2>/dev/null || true
+# The reader's fixtures: drawings with blocks, paper space, damaged and cut files, text and binary.
+cp -n "$root"/tests/fixtures/readers/*.dxf "$corpus"/ 2>/dev/null || true
 
 # A binary seed: the 22-byte sentinel, then each group as a code of two bytes (low byte first)
 # and its value: a string ended by a NUL, a real in eight bytes, a 16-bit integer in two.
@@ -70,7 +73,7 @@ fi
 # Every worker writes its own log, fuzz-N.log, in the folder it starts in.
 set +e
 (cd "$logs" && "$fuzzer" "$corpus" -workers="$workers" -jobs="$workers" \
-  -dict="$root/fuzz/scan.dict" "$limit" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  -dict="$root/fuzz/scan.dict" "$limit" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
   -artifact_prefix="$findings/" -print_final_stats=1 >"$logs/run.log" 2>&1)
 status=$?
 set -e
@@ -84,7 +87,7 @@ done
 # of it.
 executions=$(cat "$logs"/fuzz-*.log | grep -o 'stat::number_of_executed_units: *[0-9]*' |
   awk '{ total += $2 } END { print total }')
-coverage=$("$fuzzer" "$corpus" -runs=0 -max_len=4096 -artifact_prefix="$findings/" 2>&1 | grep -o 'INITED cov: [0-9]*' |
+coverage=$("$fuzzer" "$corpus" -runs=0 -max_len=16384 -artifact_prefix="$findings/" 2>&1 | grep -o 'INITED cov: [0-9]*' |
   grep -o '[0-9]*$' | tail -n 1)
 echo "workers: $workers"
 echo "executions: ${executions:-?}"

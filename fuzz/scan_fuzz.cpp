@@ -1,11 +1,14 @@
 // Fuzz target for the main job: every input is a DXF file, run through the program's own job
 // (the passes with the datum correction the program proposes, the ordering; the report as text),
 // once through a tiny block and once through the production one, and scanned once more by the
-// real scanner into a plain count of its faces.
-// A finding is any crash, leak or undefined behaviour; a failure other than error 100, 106 or
-// 205; the two jobs disagreeing in any bit; or a report that does not hold what must hold
-// whatever the input: every number field a finite number, the counts those of the faces read,
-// and a datum that leaves no corner below it.
+// real scanner into a plain count of its faces; then read by the plain reference reader of the
+// test tree and by the program's reader, at a tiny block size and at the production one.
+// A finding is any crash, leak or undefined behaviour; a failure other than error 100, 106, 202,
+// 203, 205 or 215; the two jobs disagreeing in any bit; a report that does not hold what must
+// hold whatever the input (every number field a finite number, the counts those of the faces
+// read, and a datum that leaves no corner below it); or the program's reader and the reference
+// reader disagreeing: another error number, or other faces or the same in another order, to the
+// bit.
 // Not doing: the questions of the dialogue, the report file, or any real terminal.
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/job.h"
 #include "driver/run_state.h"
@@ -30,6 +34,7 @@
 #include "platform/number_conversion.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "support/reference_reader.h"
 #include "tallies/report_file.h"
 #include "tallies/tallies.h"
 
@@ -101,7 +106,8 @@ struct Job {
 
 bool DocumentedFailure(int code) {
   return code == ErrorCode::DiskReadError || code == ErrorCode::InvalidNumericFormat ||
-         code == ErrorCode::FloatingPointOverflow;
+         code == ErrorCode::StackOverflow || code == ErrorCode::OutOfMemory ||
+         code == ErrorCode::FloatingPointOverflow || code == ErrorCode::ArithmeticOverflow;
 }
 
 // The main job as the program runs it after the questions, at datum 0, with the proposal taken
@@ -131,6 +137,15 @@ void RunJob(Job& job, const std::string& path) {
   if (run.DataFile.IsOpen()) run.DataFile.Close();
 }
 
+// A layer name as layers are told apart: its ASCII letters in one case, other bytes as they are.
+std::string AsciiLowerCase(std::string_view name) {
+  std::string key(name);
+  for (char& ch : key) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return key;
+}
+
 // The faces as the scanner gives them, counted without the driver: how many, how many on a layer
 // or a colour that the tables record (the first of each kind up to their capacity), and the
 // lowest corner.
@@ -142,7 +157,7 @@ class CountingSink final : public FaceSink {
       if (p->Z < lowest_z) lowest_z = p->Z;
     }
     if (face.HasLayer) {
-      faces_on_layers += Recorded(layers, std::string(face.LayerName.View()), LayerCapacity);
+      faces_on_layers += Recorded(layers, AsciiLowerCase(face.LayerName.View()), LayerCapacity);
     }
     if (face.HasColour) faces_on_colours += Recorded(colours, face.Colour, ColourCapacity);
   }
@@ -167,10 +182,9 @@ class CountingSink final : public FaceSink {
   }
 };
 
-// The scan of the whole file into the counting sink; gives 0 or the error number.
-int CountFaces(const std::string& path, CountingSink& sink) {
-  static TextFile file;
-  static ByteSource bytes(CountBlock);
+// The scan of the whole file into the sink through the file and byte source given; gives 0 or
+// the error number.
+int ScanWholeFile(const std::string& path, TextFile& file, ByteSource& bytes, FaceSink& sink) {
   int error = 0;
   try {
     file.OpenRead(path);
@@ -184,6 +198,13 @@ int CountFaces(const std::string& path, CountingSink& sink) {
   return error;
 }
 
+// The scan of the whole file into the counting sink; gives 0 or the error number.
+int CountFaces(const std::string& path, CountingSink& sink) {
+  static TextFile file;
+  static ByteSource bytes(CountBlock);
+  return ScanWholeFile(path, file, bytes, sink);
+}
+
 template <typename Key, int Capacity>
 bool SameTable(const TallyTable<Key, Capacity>& a, const TallyTable<Key, Capacity>& b,
                std::int32_t count) {
@@ -194,7 +215,7 @@ bool SameTable(const TallyTable<Key, Capacity>& a, const TallyTable<Key, Capacit
   return std::memcmp(a.HorizArea.data(), b.HorizArea.data(), slots * sizeof(double)) == 0 &&
          std::memcmp(a.ObliqueArea.data(), b.ObliqueArea.data(), slots * sizeof(double)) == 0 &&
          std::memcmp(a.Volume.data(), b.Volume.data(), slots * sizeof(double)) == 0 &&
-         std::memcmp(a.Faces.data(), b.Faces.data(), slots * sizeof(std::int32_t)) == 0;
+         std::memcmp(a.Faces.data(), b.Faces.data(), slots * sizeof(std::int64_t)) == 0;
 }
 
 // The two jobs to the bit: how they ended, the run state, every sum and the report.
@@ -370,6 +391,63 @@ void RequireSoundReport(const Job& job, const CountingSink& counted) {
   }
 }
 
+// ---------------------------------------------------------------- against the reference reader
+
+// A drawing that places more faces than this is left out: its placements would take the
+// fuzzer's time without reading anything new.
+constexpr std::uint64_t PlacedFaceLimit = 2000;
+
+// The faces the program's reader hands on, as they come.
+class RecordingSink final : public FaceSink {
+ public:
+  void Face(const FaceRecord& face) override {
+    reference::ReferenceFace seen;
+    const Vertex* corners[] = {&face.P1, &face.P2, &face.P3, &face.P4};
+    for (int k = 0; k < 4; ++k) {
+      seen.Corners[3 * k] = corners[k]->X;
+      seen.Corners[3 * k + 1] = corners[k]->Y;
+      seen.Corners[3 * k + 2] = corners[k]->Z;
+    }
+    if (face.HasLayer) seen.Layer = std::string(face.LayerName.View());
+    if (face.HasColour) seen.Colour = face.Colour;
+    faces.push_back(std::move(seen));
+  }
+  std::vector<reference::ReferenceFace> faces;
+};
+
+// The program's reader over the whole file at one block size; gives 0 or the error number.
+int ReadWithTheProgram(const std::string& path, std::size_t block, RecordingSink& sink) {
+  TextFile file;
+  ByteSource bytes(block);
+  return ScanWholeFile(path, file, bytes, sink);
+}
+
+bool SameFaces(const std::vector<reference::ReferenceFace>& a,
+               const std::vector<reference::ReferenceFace>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::memcmp(a[i].Corners.data(), b[i].Corners.data(), sizeof a[i].Corners) != 0 ||
+        a[i].Layer != b[i].Layer || a[i].Colour != b[i].Colour) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The same outcome from the program's reader, at a tiny block size and at the production one,
+// as from the reference reader.
+void RequireTheReferenceOutcome(const reference::ReferenceOutcome& want, const std::string& path,
+                                std::size_t small_block) {
+  for (std::size_t block : {small_block, ByteSource::DefaultBlockSize}) {
+    RecordingSink sink;
+    const int error = ReadWithTheProgram(path, block, sink);
+    Require(error == want.Error, "the reader ended otherwise than the reference reader");
+    if (error == 0) {
+      Require(SameFaces(sink.faces, want.Faces), "the reader gave other faces than the reference");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -381,7 +459,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   static Job production(ByteSource::DefaultBlockSize);
 
+  const reference::ReferenceOutcome expected = reference::ReadDrawing(
+      std::string_view(reinterpret_cast<const char*>(data), size), PlacedFaceLimit);
+  if (expected.OverLimit) return 0;
+
   input.Replace(data, size);
+  RequireTheReferenceOutcome(expected, input.path, SmallBlocks[size % SmallBlocks.size()]);
   Job& small = *small_jobs[size % SmallBlocks.size()];
   RunJob(small, input.path);
   RunJob(production, input.path);

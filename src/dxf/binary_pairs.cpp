@@ -30,9 +30,19 @@ T LittleValue(const char* p) {
 
 bool InRange(std::int16_t code, int first, int last) { return code >= first && code <= last; }
 
+// The longest binary chunk the format allows, in bytes.
+constexpr unsigned ChunkLimit = 127;
+
 }  // namespace
 
 BinaryPairs::ValueType BinaryPairs::TypeOf(std::int16_t code) {
+  // The ranges of the DXF reference; 101 (an embedded object's marker) is a string as well.
+  if (InRange(code, 0, 9) || InRange(code, 100, 102) || code == 105 ||
+      InRange(code, 300, 309) || InRange(code, 320, 369) || InRange(code, 390, 399) ||
+      InRange(code, 410, 419) || InRange(code, 430, 439) || InRange(code, 470, 481) ||
+      code == 999 || (InRange(code, 1000, 1009) && code != 1004)) {
+    return ValueType::Text;
+  }
   if (InRange(code, 10, 59) || InRange(code, 110, 149) || InRange(code, 210, 239) ||
       InRange(code, 460, 469) || InRange(code, 1010, 1059)) {
     return ValueType::Real;
@@ -47,7 +57,7 @@ BinaryPairs::ValueType BinaryPairs::TypeOf(std::int16_t code) {
   if (InRange(code, 160, 169)) return ValueType::Int64;
   if (InRange(code, 290, 299)) return ValueType::Flag;
   if (InRange(code, 310, 319) || code == 1004) return ValueType::Chunk;
-  return ValueType::Text;
+  return ValueType::None;
 }
 
 BinaryPairs::BinaryPairs(ByteSource& bytes) : bytes_(bytes) {
@@ -76,7 +86,7 @@ CodeRead BinaryPairs::ReadCode(std::int16_t& code) {
     }
   }
   type_ = TypeOf(code);
-  return CodeRead::Code;
+  return type_ != ValueType::None ? CodeRead::Code : CodeRead::NotACode;
 }
 
 ValueRead BinaryPairs::SkipValue() {
@@ -88,6 +98,9 @@ ValueRead BinaryPairs::SkipValue() {
     case ValueType::Chunk: {
       const char* length = bytes_.Take(1);
       if (length == nullptr) return ValueRead::Missing;
+      // The format holds a chunk to 127 bytes: a longer one is a damaged length byte, and the
+      // pairs after it cannot be trusted.
+      if (static_cast<unsigned char>(*length) > ChunkLimit) return ValueRead::Malformed;
       // The chunk is passed over in pieces a take can hold.
       for (std::size_t left = static_cast<unsigned char>(*length); left > 0;) {
         const std::size_t piece = left < ByteSource::MaxTake ? left : ByteSource::MaxTake;
@@ -105,6 +118,8 @@ ValueRead BinaryPairs::SkipValue() {
       return bytes_.Take(2) != nullptr ? ValueRead::Value : ValueRead::Missing;
     case ValueType::Flag:
       return bytes_.Take(1) != nullptr ? ValueRead::Value : ValueRead::Missing;
+    case ValueType::None:
+      break;
   }
   return ValueRead::Malformed;
 }

@@ -21,8 +21,26 @@ void ByteSource::Start(TextFile& file) {
   watcher_ = nullptr;
   end_seen_ = false;
   ctrl_z_ends_ = false;
-  bytes_read_ = 0;
-  block_offset_ = 0;
+  positional_ = false;
+  block_offset_ = next_offset_ = 0;
+  pos_ = end_ = Block();
+  *end_ = '\n';
+}
+
+void ByteSource::StartAt(TextFile& file, std::uint64_t offset) {
+  Start(file);
+  positional_ = true;
+  block_offset_ = next_offset_ = offset;
+}
+
+void ByteSource::MoveTo(std::uint64_t offset) {
+  const auto held = static_cast<std::uint64_t>(end_ - Block());
+  if (offset >= block_offset_ && offset - block_offset_ <= held) {
+    pos_ = Block() + (offset - block_offset_);
+    return;
+  }
+  end_seen_ = false;
+  block_offset_ = next_offset_ = offset;
   pos_ = end_ = Block();
   *end_ = '\n';
 }
@@ -36,20 +54,21 @@ void ByteSource::Stop() {
 }
 
 std::size_t ByteSource::ReadNextBlock(const std::source_location& where) {
-  const std::size_t n = file_->ReadBlock(Block(), block_size_, where);
+  const std::size_t n = positional_ ? file_->ReadBlockAt(next_offset_, Block(), block_size_, where)
+                                    : file_->ReadBlock(Block(), block_size_, where);
   // Bytes gathered before the block keep their offsets: they stand just before it.
-  block_offset_ = bytes_read_;
-  bytes_read_ += n;
+  block_offset_ = next_offset_;
+  next_offset_ += n;
   end_ = Block() + n;
   if (n == 0) {
     end_seen_ = true;
     // Fewer bytes than the file held at the start of the pass: it was cut while it was read.
-    if (bytes_read_ < file_->SizeAtOpen()) throw RunError(ErrorCode::DiskReadError, where);
+    if (next_offset_ < file_->SizeAtOpen()) throw RunError(ErrorCode::DiskReadError, where);
   } else if (ctrl_z_ends_) {
     CutAtCtrlZ(Block());
   }
   *end_ = '\n';
-  if (watcher_ != nullptr) watcher_->BlockRead(bytes_read_, file_->SizeAtOpen());
+  if (watcher_ != nullptr) watcher_->BlockRead(next_offset_, file_->SizeAtOpen());
   return static_cast<std::size_t>(end_ - Block());
 }
 
@@ -80,16 +99,20 @@ void ByteSource::AppendToCopy(const char* stop, std::size_t& kept, bool& cut) co
   for (const char* q = pos_ + take; !cut && q < stop; ++q) cut = *q != ' ';
 }
 
-ByteRun ByteSource::CopyLine(bool skip_leading_controls, std::source_location where) {
+ByteRun ByteSource::CopyLine(Leading skip, std::source_location where) {
   char* const out = copy_.get() + FrontPadding;
   std::size_t kept = 0;
   bool cut = false;
-  bool leading = skip_leading_controls;
+  const unsigned char lowest = skip == Leading::Blanks ? 32 : 0;
+  bool leading = skip != Leading::Kept;
   for (;;) {
     if (pos_ == end_ && !Refill(where)) break;
     char* p = FindLineEnd(pos_);
     if (leading) {
-      while (pos_ < p && static_cast<unsigned char>(*pos_) <= 32) ++pos_;
+      while (pos_ < p && static_cast<unsigned char>(*pos_) <= 32 &&
+             static_cast<unsigned char>(*pos_) >= lowest) {
+        ++pos_;
+      }
       leading = pos_ == p;
     }
     AppendToCopy(p, kept, cut);

@@ -5,6 +5,9 @@
 // end of the file.
 // A pass that reaches the physical end having read fewer bytes than the file held when it was
 // opened has read a file cut while it was read: a RunError with error number 100.
+// A byte source reads the file in sequence, or, started at an offset, by positional reads that
+// leave the file's own position alone: a second source reads a part of the file again while
+// the first goes on where it stands.
 // Not doing: group codes, values or entities (the pair readers and the scanner above do that), nor
 // numbers (in_place_reals.h reads them where the runs handed out lie).
 #pragma once
@@ -37,8 +40,9 @@ class BlockWatcher {
 
 // A run of bytes handed out by the byte source: in place in its block, or copied into its own
 // line buffer. Valid until the next call on the byte source. At least ByteSource::ReadableBefore
-// bytes before its start are readable, whatever they hold, so that a number's bytes can be
-// loaded whole from before the end of the number, wherever in the run it ends.
+// bytes before its start and 16 after it are readable, whatever they hold (the block and the
+// copy have padding around them), so that a number's bytes can be loaded whole from before the
+// end of the number, wherever in the run it ends, and a wide load may reach past either end.
 struct ByteRun {
   const char* Text = nullptr;
   std::size_t Length = 0;
@@ -73,15 +77,25 @@ class ByteSource {
 
   // Reads `file`, open for reading at its start, from its start, watched by nobody.
   void Start(TextFile& file);
+  // Reads `file` from `offset` on by positional reads.
+  void StartAt(TextFile& file, std::uint64_t offset);
+  // Goes on from `offset` (a source started at an offset only); within the bytes at hand
+  // nothing is read again.
+  void MoveTo(std::uint64_t offset);
+  // The offset in the file of a position handed out by the last call, or of the next byte.
+  std::uint64_t OffsetOf(const char* p) const {
+    return block_offset_ + static_cast<std::uint64_t>(p - Block());
+  }
+  TextFile* File() const { return file_; }
+  std::size_t BlockSize() const { return block_size_; }
+  bool EndsAtCtrlZ() const { return ctrl_z_ends_; }
   // Forgets the file and the watcher; nothing is read any more.
   void Stop();
   // From the next block on, every block read is told to `watcher` (none: null).
   void Watch(BlockWatcher* watcher) { watcher_ = watcher; }
   // The offset in the file of the next byte to be handed out: after a failure, where the reader
   // stopped. While a position is lent it counts from the last TakeBack.
-  std::uint64_t Position() const {
-    return block_offset_ + static_cast<std::uint64_t>(pos_ - Block());
-  }
+  std::uint64_t Position() const { return OffsetOf(pos_); }
   // From here on a Ctrl-Z byte is the end of the file, as the text form has it; the binary form
   // holds such bytes in its values, so until this call they are bytes like any other.
   void EndAtCtrlZ();
@@ -125,10 +139,11 @@ class ByteSource {
   char* Lend() const { return pos_; }
   void TakeBack(char* pos) { pos_ = pos; }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
-  // rest of the line is skipped. At the end of the file it is an empty line. With
-  // `skip_leading_controls` the bytes up to 32 at the line's start are passed over, not kept: a
-  // number's run is then kept whole however far along its line it begins.
-  ByteRun CopyLine(bool skip_leading_controls = false,
+  // rest of the line is skipped. At the end of the file it is an empty line. The bytes `skip`
+  // names at the line's start are passed over, not kept: a number's run, or a group code after
+  // blanks, is then kept whole however far along its line it begins.
+  enum class Leading { Kept, Blanks, Controls };  // none; code 32; every byte up to 32
+  ByteRun CopyLine(Leading skip = Leading::Kept,
                    std::source_location where = std::source_location::current());
   // Back to the start of a line that the last take handed out.
   void Rewind(const char* line_start) { pos_ = const_cast<char*>(line_start); }
@@ -305,8 +320,9 @@ class ByteSource {
   BlockWatcher* watcher_ = nullptr;
   bool end_seen_ = true;  // the physical end or a Ctrl-Z has been reached by a read
   bool ctrl_z_ends_ = false;
-  std::uint64_t bytes_read_ = 0;
+  bool positional_ = false;
   std::uint64_t block_offset_ = 0;  // the offset in the file of the block's first byte
+  std::uint64_t next_offset_ = 0;   // of the next block to read
   char* pos_ = nullptr;  // the next byte
   char* end_ = nullptr;  // the end of the valid bytes (a Ctrl-Z cuts it short)
 };

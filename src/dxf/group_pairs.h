@@ -8,7 +8,7 @@ namespace dunexa {
 // The next group code.
 enum class CodeRead {
   Code,      // a group code; its value comes next
-  NotACode,  // a line where a code was due that is not one (text only); it has been passed over
+  NotACode,  // a line where a code was due that is not one, or a binary code of no type
   End,       // the end of the file where a code was due
   Cut,       // the end of the file inside a code (binary only)
 };

@@ -10,8 +10,8 @@ namespace dunexa {
 
 namespace {
 
-// A line is judged as a code on its first six characters.
-constexpr std::size_t CodeLineLength = 6;
+// A code is an integer, and of an integer's run at most this many bytes may stand.
+constexpr std::size_t CodeLength = TextPairs::IntegerRunLimit;
 
 // The first run of bytes above 32 on the line, when it is there, is no longer than `limit`,
 // and is known whole (a line copied in part may go on past the bytes kept).
@@ -31,14 +31,17 @@ bool FindNumberRun(const ByteRun& line, std::size_t limit, std::string_view& run
 }  // namespace
 
 bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code) {
-  const std::size_t length = line.Length < CodeLineLength ? line.Length : CodeLineLength;
+  // A line copied in part went on with more than blanks: more than any code holds.
+  if (line.Cut) return false;
   std::size_t start = 0;
-  while (start < length && line.Text[start] == ' ') ++start;
-  if (start == length) return false;
+  std::size_t end = line.Length;
+  while (start < end && line.Text[start] == ' ') ++start;
+  while (end > start && line.Text[end - 1] == ' ') --end;
+  if (start == end || end - start > CodeLength) return false;
   // The common three-character form is taken before this; a code in any other form (left-aligned,
-  // with leading zeros or a sign) is judged by the integer grammar.
+  // with blanks after it, leading zeros or a sign) is judged by the integer grammar.
   std::int32_t value = 0;
-  if (!ParseInteger(std::string_view(line.Text + start, length - start), value)) return false;
+  if (!ParseInteger(std::string_view(line.Text + start, end - start), value)) return false;
   code = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   return true;
 }
@@ -55,7 +58,7 @@ TextPairs::CodeLine TextPairs::ReadCodeLine(ByteSource& bytes) {
       found.Value = value;
       return found;
     }
-    // Only the stray line is passed over: the next one is tried as a code.
+    // The reading stops at the stray line: the failure's place is that line, not the next.
     bytes.Rewind(value.Text);
     found.Read = CodeRead::NotACode;
     return found;
@@ -64,7 +67,7 @@ TextPairs::CodeLine TextPairs::ReadCodeLine(ByteSource& bytes) {
     found.Read = CodeRead::End;
     return found;
   }
-  if (!bytes.TakeLine(line)) line = bytes.CopyLine();
+  if (!bytes.TakeLine(line)) line = bytes.CopyLine(ByteSource::Leading::Blanks);
   found.Read = ReadsAsGroupCode(line, found.Code) ? CodeRead::Code : CodeRead::NotACode;
   return found;
 }
@@ -72,7 +75,9 @@ TextPairs::CodeLine TextPairs::ReadCodeLine(ByteSource& bytes) {
 TextPairs::ValueLine TextPairs::ReadValueLine(ByteSource& bytes, bool number) {
   ValueLine found;
   if (bytes.AtEnd()) return found;
-  if (!bytes.TakeLine(found.Line)) found.Line = bytes.CopyLine(number);
+  if (!bytes.TakeLine(found.Line)) {
+    found.Line = bytes.CopyLine(number ? ByteSource::Leading::Controls : ByteSource::Leading::Kept);
+  }
   found.Found = true;
   return found;
 }

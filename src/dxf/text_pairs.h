@@ -15,9 +15,9 @@
 
 namespace dunexa {
 
-// A line is a group code when its first six characters, after leading blanks (code 32 only),
-// are a non-empty integer with nothing after them: no trailing blank, tab or other character.
-// The code is held in 16 bits; a larger value keeps its low 16 bits.
+// A line is a group code when, without its leading and trailing blanks (code 32 only), it is an
+// integer of at most 32 bytes in the integer grammar: a tab or any other byte around it makes it
+// none. The code is held in 16 bits; a larger value keeps its low 16 bits.
 bool ReadsAsGroupCode(const ByteRun& line, std::int16_t& code);
 
 namespace short_code {
@@ -152,6 +152,13 @@ class TextPairs {
     ByteRun line;
     return TakeValue(line) ? ValueRead::Value : ValueRead::Missing;
   }
+
+  // The file offset of the next pair.
+  std::uint64_t Offset() const { return bytes_.OffsetOf(pos_); }
+  // Gives the position back to the byte source, between two pairs, so that another reader may
+  // go on from it; Resume takes it again from wherever that reader left it.
+  void Pause() { bytes_.TakeBack(pos_); }
+  void Resume() { pos_ = bytes_.Lend(); }
 
  private:
   // What the general way of reading a code found: the code, and its value line when it was

@@ -35,8 +35,10 @@ constexpr ErrorEntry Errors[] = {
     {ErrorCode::DeviceWriteFault, "device write fault"},
     {ErrorCode::DeviceReadFault, "device read fault"},
     {ErrorCode::HardwareFailure, "hardware failure"},
+    {ErrorCode::StackOverflow, "stack overflow"},
     {ErrorCode::OutOfMemory, "out of memory"},
     {ErrorCode::FloatingPointOverflow, "floating-point overflow"},
+    {ErrorCode::ArithmeticOverflow, "arithmetic overflow"},
 };
 
 // The source files that raise run-time failures, numbered for the failure notice. The number

@@ -35,10 +35,14 @@ inline constexpr int DriveNotReady = 152;
 inline constexpr int DeviceWriteFault = 160;
 inline constexpr int DeviceReadFault = 161;
 inline constexpr int HardwareFailure = 162;
+// A block placed inside itself, or placements nested deeper than the reader follows.
+inline constexpr int StackOverflow = 202;
 // More distinct layers or colours than a table holds.
 inline constexpr int OutOfMemory = 203;
 // A side, area, volume or sum that is not finite.
 inline constexpr int FloatingPointOverflow = 205;
+// A drawing that would place more faces than a run counts.
+inline constexpr int ArithmeticOverflow = 215;
 }  // namespace ErrorCode
 
 // An error number and its meaning, as the README's table of errors gives them.

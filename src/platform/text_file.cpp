@@ -138,12 +138,23 @@ void TextFile::OpenRead(std::string_view name, std::source_location where) {
 }
 
 std::size_t TextFile::ReadBlock(char* into, std::size_t max, std::source_location where) {
+  return Read(into, max, nullptr, where);
+}
+
+std::size_t TextFile::ReadBlockAt(std::uint64_t offset, char* into, std::size_t max,
+                                  std::source_location where) {
+  return Read(into, max, &offset, where);
+}
+
+std::size_t TextFile::Read(char* into, std::size_t max, const std::uint64_t* offset,
+                           const std::source_location& where) {
   if (fd_ < 0 || writing_) throw RunError(ErrorCode::FileNotOpenForInput, where);
   HoldForTest("read");
   CheckBreak();
   ssize_t n;
   do {
-    n = ::read(fd_, into, max);
+    n = offset == nullptr ? ::read(fd_, into, max)
+                          : ::pread(fd_, into, max, static_cast<off_t>(*offset));
   } while (n < 0 && errno == EINTR && !BreakPending());
   CheckBreak();
   if (n < 0) Fail(errno, FileOperation::Read, where);

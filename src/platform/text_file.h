@@ -2,7 +2,8 @@
 // a block per system call, or creates one for writing and writes bytes and CR LF lines through a
 // buffer of fixed size, into a temporary file that takes the file's name only when it is whole.
 // Not doing: lines, numbers or any other reading rule (the DXF reader above owns those),
-// seeking, more than one open file, any text encoding.
+// moving the reading position (a positional read leaves it where it is), more than one open
+// file, any text encoding.
 //
 // Every failure after the existence test is a RunError with the error number mapped from errno
 // and the place of the calling code.
@@ -40,6 +41,10 @@ class TextFile {
   // gives 0 at the physical end. The break key is looked at before and after the wait.
   std::size_t ReadBlock(char* into, std::size_t max,
                         std::source_location where = std::source_location::current());
+  // Reads the bytes from `offset` on into `into`, at most `max` of them, with one system call,
+  // without moving the position of ReadBlock; gives 0 at or past the physical end.
+  std::size_t ReadBlockAt(std::uint64_t offset, char* into, std::size_t max,
+                          std::source_location where = std::source_location::current());
 
   // Starts a file that takes the name `name` once it is closed in full. Until then its bytes go
   // to a new temporary file in the same folder (".<name>.XXXXXX", made exclusively, with the
@@ -66,6 +71,9 @@ class TextFile {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  // One read at the position, or at `offset` when it is given.
+  std::size_t Read(char* into, std::size_t max, const std::uint64_t* offset,
+                   const std::source_location& where);
   // Back to no file: the descriptor closed (when open), nothing buffered, and the temporary
   // file of a file being created removed.
   void Forget() noexcept;

@@ -85,8 +85,9 @@ void ExpectSameAtEveryBlockSize(const std::string& base, double datum, int expec
 }
 
 // The generated terrain in each of its forms: CR LF lines, LF lines, colours right-aligned in six
-// columns, and binary; the layout of release 2000; coordinates at full precision. Each with the
-// report kept for its digits: the full-precision ones read as other figures than four decimals.
+// columns, and binary; the layout of release 2000; coordinates at full precision; some of those
+// in one block placed once. Each with the report kept for its digits: the full-precision ones
+// read as other figures than four decimals.
 constexpr auto Full = bench::DtmReals::SeventeenDigits;
 constexpr auto Sixteen = bench::DtmReals::SixteenDigits;
 struct TerrainForm {
@@ -106,6 +107,12 @@ const TerrainForm Forms[] = {
     {"release 2000, 16 digits", {.R2000 = true, .Reals = Sixteen}, "dtm_2000_full.rep"},
     {"release 2000, binary, 17 digits", {.Binary = true, .R2000 = true, .Reals = Full},
      "dtm_2000_full.rep"},
+    {"in a block", {.InBlock = true}, "dtm_2000.rep"},
+    {"in a block, colours in six columns", {.ColourColumn = true, .InBlock = true},
+     "dtm_2000.rep"},
+    {"binary, in a block", {.Binary = true, .InBlock = true}, "dtm_2000.rep"},
+    {"release 2000, binary, 17 digits, in a block",
+     {.Binary = true, .R2000 = true, .Reals = Full, .InBlock = true}, "dtm_2000_full.rep"},
 };
 
 void PrintTo(const TerrainForm& form, std::ostream* out) { *out << form.name; }
@@ -115,7 +122,9 @@ class GeneratedTerrain : public testing::TestWithParam<TerrainForm> {};
 
 TEST_P(GeneratedTerrain, GivesTheSameReportAtEveryBlockSize) {
   test::ScratchDir dir;
-  ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", 2000, GetParam().form));
+  const bench::DtmForm& form = GetParam().form;
+  // A block is read again byte by byte at the smallest sizes: a smaller terrain serves there.
+  ASSERT_TRUE(bench::WriteTerrainDxf("dtm.dxf", form.InBlock ? 300 : 2000, form));
   // Datum 0 lies below the terrain: one pass. Datum 300 lies above it: a correction.
   ExpectSameAtEveryBlockSize("dtm", 0.0, 1);
   ExpectSameAtEveryBlockSize("dtm", 300.0, 2);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,40 +20,12 @@ namespace {
 
 constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
 
-struct ReaderCase {
-  std::string File;
-  double Datum = 0.0;
-  int Error = 0;
-  std::string What;
-};
-
-std::vector<ReaderCase> Cases() {
-  std::ifstream list(test::Fixture("readers/cases.tsv"));
-  std::vector<ReaderCase> cases;
-  std::string line;
-  while (std::getline(list, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    ReaderCase c;
-    std::string datum, error;
-    std::getline(fields, c.File, '\t');
-    std::getline(fields, datum, '\t');
-    std::getline(fields, error, '\t');
-    std::getline(fields, c.What);
-    c.Datum = std::stod(datum);
-    c.Error = std::stoi(error);
-    cases.push_back(c);
-  }
-  return cases;
-}
-
 // The program's job at the case's datum, which lies below every corner: one pass, then the
 // report. Gives the error number of a failure, 0 for none.
-int RunCase(const ReaderCase& c, std::size_t block) {
+int RunCase(const test::ReaderCase& c, std::size_t block) {
   static Tallies tallies;
   RunState run(block);
-  const std::string base = c.File.substr(0, c.File.size() - 4);
-  if (!SetInputFile(run, base)) return -1;
+  if (!SetInputFile(run, c.Base())) return -1;
   run.Datum = c.Datum;
   NullProgress progress;
   TakeProposal proposal;
@@ -69,10 +39,10 @@ int RunCase(const ReaderCase& c, std::size_t block) {
 }
 
 TEST(ReaderFixtures, EveryFixtureGivesItsReportOrItsError) {
-  const std::vector<ReaderCase> cases = Cases();
+  const std::vector<test::ReaderCase> cases = test::ReaderCases();
   ASSERT_FALSE(cases.empty());
-  for (const ReaderCase& c : cases) {
-    const std::string base = c.File.substr(0, c.File.size() - 4);
+  for (const test::ReaderCase& c : cases) {
+    const std::string base = c.Base();
     for (std::size_t block : BlockSizes) {
       SCOPED_TRACE(c.File + " at block size " + std::to_string(block) + ": " + c.What);
       test::ScratchDir dir;

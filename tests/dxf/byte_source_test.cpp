@@ -136,19 +136,74 @@ TEST(ByteSourceLines, ALongLineIsWholeOrCopiedInPart) {
   }
 }
 
-// A number's line is copied from its first byte above 32, so that a run far along a long line
-// is kept whole; the first line of a file is always copied.
-TEST(ByteSourceLines, ANumbersLineIsCopiedFromItsFirstByteAbove32) {
+// A number's line is copied from its first byte above 32, and a code line from its first byte
+// that is not a blank, so that a run far along a long line is kept whole; the first line of a
+// file is always copied.
+TEST(ByteSourceLines, ALongLineIsCopiedFromItsFirstByteKept) {
+  using Leading = ByteSource::Leading;
   const std::string far = std::string(5000, ' ') + "\t\x01 1234567 rest";
-  for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+  const struct {
+    Leading skip;
+    std::string first;  // the first line's copy
+    bool cut;
+  } cases[] = {{Leading::Controls, "1234567 rest", false},
+               {Leading::Blanks, "\t\x01 1234567 rest", false},
+               {Leading::Kept, std::string(ByteSource::CopyCapacity, ' '), true}};
+  for (const auto& c : cases) {
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, ByteSource::DefaultBlockSize}) {
+      test::ScratchDir dir;
+      test::WriteFile("in.dxf", far + "\r\n" + std::string(5000, ' ') + "\r\nnext");
+      Reader reader("in.dxf", block);
+      const ByteRun first = reader.bytes.CopyLine(c.skip);
+      EXPECT_EQ(first.View(), c.first) << "block " << block;
+      EXPECT_EQ(first.Cut, c.cut);
+      const ByteRun blank = reader.bytes.CopyLine(c.skip);
+      EXPECT_EQ(blank.Length, c.skip == Leading::Kept ? ByteSource::CopyCapacity : 0u);
+      EXPECT_FALSE(blank.Cut);
+      EXPECT_EQ(reader.bytes.CopyLine(c.skip).View(), "next");
+    }
+  }
+}
+
+// A source started at an offset reads from there; one moved goes on from the new offset, within
+// its block or after reading again; the offset of every line it hands out is where the line
+// stands in the file. A source in sequence gives the same offsets.
+TEST(ByteSourcePositions, OffsetsAndMovesAtEveryBlockSize) {
+  std::string text;
+  std::vector<std::size_t> starts;
+  for (int k = 0; k < 300; ++k) {
+    starts.push_back(text.size());
+    text += "line " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 13), '.') +
+            (k % 3 == 0 ? "\n" : "\r\n");
+  }
+  const auto line_at = [&](std::size_t k) {
+    const std::size_t end = text.find_first_of("\r\n", starts[k]);
+    return text.substr(starts[k], end - starts[k]);
+  };
+  for (std::size_t block : BlockSizes) {
+    SCOPED_TRACE("block size " + std::to_string(block));
     test::ScratchDir dir;
-    test::WriteFile("in.dxf", far + "\r\n" + std::string(5000, ' ') + "\r\nnext");
-    Reader reader("in.dxf", block);
-    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "1234567 rest") << "block " << block;
-    const ByteRun blank = reader.bytes.CopyLine(true);
-    EXPECT_EQ(blank.Length, 0u);
-    EXPECT_FALSE(blank.Cut);
-    EXPECT_EQ(reader.bytes.CopyLine(true).View(), "next");
+    test::WriteFile("in.dxf", text);
+    Reader sequence("in.dxf", block);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      ASSERT_EQ(sequence.bytes.Position(), starts[k]) << "line " << k;
+      ASSERT_EQ(NextLine(sequence.bytes).View(), line_at(k));
+    }
+    TextFile file;
+    file.OpenRead("in.dxf");
+    ByteSource again(block);
+    again.StartAt(file, starts[100]);
+    EXPECT_EQ(NextLine(again).View(), line_at(100));
+    // Back a line (within the bytes at hand at the production size), far back, far on.
+    for (std::size_t k : {100, 3, 299, 0, 150, 151, 40}) {
+      again.MoveTo(starts[k]);
+      EXPECT_EQ(again.Position(), starts[k]);
+      EXPECT_EQ(NextLine(again).View(), line_at(k)) << "moved to line " << k;
+      EXPECT_EQ(again.Position(), k + 1 < starts.size() ? starts[k + 1] : text.size());
+    }
+    again.MoveTo(text.size());
+    EXPECT_TRUE(again.AtEnd());
+    file.Close();
   }
 }
 

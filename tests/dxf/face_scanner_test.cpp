@@ -1,6 +1,7 @@
 // The 3DFACE scanner on small DXF texts: which pairs begin a face, which lines are group codes,
-// how corners, layer and colour are taken by their codes, where a face ends and which faults end
-// the run. Every text is read at several block sizes with identical results.
+// how corners, layer and colour are taken by their codes, where a face and the file end and
+// which faults end the run. Every text is read at several block sizes with identical results,
+// and the plain reference reader must read it alike.
 #include "dxf/face_scanner.h"
 
 #include <gtest/gtest.h>
@@ -17,101 +18,19 @@
 #include "dxf/byte_source.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "support/scan_support.h"
 #include "support/test_support.h"
 
 namespace dunexa {
 namespace {
 
-constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
-
-// One face as it reached the sink; the layer and the colour only when the face had them.
-struct SeenFace {
-  std::array<double, 12> Corners{};
-  std::optional<std::string> Layer;
-  std::optional<std::int32_t> Colour;
-  bool operator==(const SeenFace& other) const {
-    // Bit for bit, so that -0.0 and 0.0 differ and the block size cannot change a value.
-    return std::memcmp(Corners.data(), other.Corners.data(), sizeof Corners) == 0 &&
-           Layer == other.Layer && Colour == other.Colour;
-  }
-};
-
-struct ScanResult {
-  std::vector<SeenFace> Faces;
-  int Error = 0;  // the error number of the RunError that ended the scan, 0 for none
-  bool operator==(const ScanResult&) const = default;
-};
-
-void PrintTo(const ScanResult& result, std::ostream* out) {
-  *out << "error " << result.Error << ", faces [";
-  for (const auto& face : result.Faces) {
-    *out << "{";
-    for (double c : face.Corners) *out << c << " ";
-    *out << "layer " << (face.Layer ? "'" + *face.Layer + "'" : "none") << " colour ";
-    if (face.Colour) {
-      *out << *face.Colour;
-    } else {
-      *out << "none";
-    }
-    *out << "}";
-  }
-  *out << "]";
-}
-
-class RecordingSink final : public FaceSink {
- public:
-  explicit RecordingSink(ScanResult& result) : result_(result) {}
-  void Face(const FaceRecord& face) override {
-    SeenFace seen;
-    const Vertex* corners[] = {&face.P1, &face.P2, &face.P3, &face.P4};
-    for (int i = 0; i < 4; ++i) {
-      seen.Corners[3 * i] = corners[i]->X;
-      seen.Corners[3 * i + 1] = corners[i]->Y;
-      seen.Corners[3 * i + 2] = corners[i]->Z;
-    }
-    if (face.HasLayer) seen.Layer = std::string(face.LayerName.View());
-    if (face.HasColour) seen.Colour = face.Colour;
-    result_.Faces.push_back(seen);
-  }
-
- private:
-  ScanResult& result_;
-};
-
-ScanResult ScanBytes(const std::string& bytes, std::size_t block) {
-  test::ScratchDir dir;
-  test::WriteFile("in.dxf", bytes);
-  TextFile file;
-  file.OpenRead("in.dxf");
-  ByteSource source(block);
-  source.Start(file);
-  ScanResult result;
-  RecordingSink sink(result);
-  try {
-    ScanFaces(source, sink);
-    EXPECT_TRUE(source.AtEnd()) << "the scan stops only at the end of the file";
-  } catch (const RunError& error) {
-    result.Error = error.Code();
-  }
-  file.Close();
-  return result;
-}
-
-// Scans at every block size, demands the same result from all of them, and gives it.
-ScanResult ScanAtAllBlockSizes(const std::string& bytes, const std::string& name) {
-  const ScanResult first = ScanBytes(bytes, BlockSizes[0]);
-  for (std::size_t block : BlockSizes) {
-    if (block == BlockSizes[0]) continue;
-    EXPECT_EQ(ScanBytes(bytes, block), first) << name << ": block size " << block;
-  }
-  return first;
-}
-
-std::string Lines(std::initializer_list<std::string> lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const auto& line : lines) text += line + end;
-  return text;
-}
+using test::CheckCases;
+using test::EndOfFile;
+using test::Fails;
+using test::Lines;
+using test::ScanAtAllBlockSizes;
+using test::ScanResult;
+using test::SeenFace;
 
 // The corner groups of corners 1 to `corners` in the common order (10, 20, 30, 11, ...), with
 // the values 1 to 12.
@@ -131,6 +50,7 @@ std::string FaceText(const std::string& groups, int corners = 4) {
   return Lines({"  0", "3DFACE"}) + groups + CornerGroups(corners);
 }
 
+
 constexpr std::array<double, 12> Quad = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr std::array<double, 12> Triangle = {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9};
 
@@ -142,19 +62,6 @@ SeenFace Face(const std::array<double, 12>& corners = Quad,
 
 const ScanResult NoFace{{}, 0};
 const ScanResult OneQuad{{Face()}, 0};
-ScanResult Fails(int error, std::vector<SeenFace> before = {}) {
-  return ScanResult{std::move(before), error};
-}
-
-struct ScanCase {
-  const char* name;
-  std::string bytes;
-  ScanResult want;
-};
-
-void CheckCases(const std::vector<ScanCase>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(ScanAtAllBlockSizes(c.bytes, c.name), c.want) << c.name;
-}
 
 // A small drawing in the common form: a header, layer tables, a face, an entity of another kind,
 // and a second face.
@@ -198,27 +105,33 @@ TEST(FaceScanner, CommonFixtureYieldsItsFaces) {
 
 TEST(FaceScanner, AFaceBeginsAtCode0WithTheNameExactly3DFACE) {
   CheckCases({
-      {"exact", FaceText(""), OneQuad},
-      {"trailing blanks", Lines({"  0", "3DFACE   "}) + CornerGroups(), OneQuad},
-      {"longer name", Lines({"  0", "3DFACES"}) + CornerGroups(), NoFace},
-      {"another letter after it", Lines({"  0", "3DFACEX"}) + CornerGroups(), NoFace},
-      {"blank before", Lines({"  0", " 3DFACE"}) + CornerGroups(), NoFace},
-      {"lower case", Lines({"  0", "3dface"}) + CornerGroups(), NoFace},
-      {"cut short", Lines({"  0", "3DFAC"}) + CornerGroups(), NoFace},
-      {"under another code", Lines({"  2", "3DFACE"}) + CornerGroups(), NoFace},
+      {"exact", FaceText("") + EndOfFile, OneQuad},
+      {"trailing blanks", Lines({"  0", "3DFACE   "}) + CornerGroups() + EndOfFile, OneQuad},
+      {"longer name", Lines({"  0", "3DFACES"}) + CornerGroups() + EndOfFile, NoFace},
+      {"another letter after it", Lines({"  0", "3DFACEX"}) + CornerGroups() + EndOfFile, NoFace},
+      {"blank before", Lines({"  0", " 3DFACE"}) + CornerGroups() + EndOfFile, NoFace},
+      {"lower case", Lines({"  0", "3dface"}) + CornerGroups() + EndOfFile, NoFace},
+      {"cut short", Lines({"  0", "3DFAC"}) + CornerGroups() + EndOfFile, NoFace},
+      {"under another code", Lines({"  2", "3DFACE"}) + CornerGroups() + EndOfFile, NoFace},
       // Layers named 3DFACE and 3DFACES: in the table and as the layer of entities.
       {"layers named like the entity",
        Lines({"  0", "TABLE",  "  2", "LAYER", "  0", "LAYER",  "  2", "3DFACES",
               " 70", "0",      "  0", "LAYER", "  2", "3DFACE", " 70", "0",
               "  0", "ENDTAB", "  0", "LINE",  "  8", "3DFACE"}) +
-           CornerGroups(2) + FaceText(Lines({"  8", "3DFACES"})),
+           CornerGroups(2) + FaceText(Lines({"  8", "3DFACES"})) + EndOfFile,
        {{Face(Quad, "3DFACES")}, 0}},
       {"a text that reads 3DFACE",
        Lines({"  0", "TEXT", "  1", "3DFACE", " 10", "5", " 20", "5", " 30", "0"}) +
-           FaceText(Lines({"  1", "3DFACE"})),
+           FaceText(Lines({"  1", "3DFACE"})) + EndOfFile,
        OneQuad},
-      {"empty file", "", NoFace},
-      {"only line ends", "\r\n\r\n\n\r", NoFace},
+      // An entity name holding a byte below 32 is damaged.
+      {"a tab in a name", Lines({"  0", "LINE\t"}) + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a NUL in a name", Lines({"  0", std::string("3DFACE\0", 7)}) + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      // An empty file is no drawing; a file of line ends begins with a line that is no code.
+      {"empty file", "", Fails(ErrorCode::DiskReadError)},
+      {"only line ends", "\r\n\r\n\n\r", Fails(ErrorCode::InvalidNumericFormat)},
   });
 }
 
@@ -227,35 +140,41 @@ TEST(FaceScanner, ValueLinesAreNeverGroupCodes) {
       // A handle 62 or 10 under group 5, an owner under 330, a true colour of 10 under 420: each
       // is a value and is passed over with its code.
       {"handles, owners and true colour before the layer",
-       FaceText(Lines({"  5", "62", "330", "1F", "  5", "10", "420", "10", "  8", "L"})),
+       FaceText(Lines({"  5", "62", "330", "1F", "  5", "10", "420", "10", "  8", "L"})) +
+           EndOfFile,
        {{Face(Quad, "L")}, 0}},
       {"values that read as codes among the corners",
        Lines(
            {"  0", "3DFACE", " 10", "1", "  1", "  0", "  1", "3DFACE", "999", " 20", " 20", "2"}) +
-           CornerGroups(4).substr(CornerGroups(1).size() - std::string(" 30\r\n3\r\n").size()),
+           CornerGroups(4).substr(CornerGroups(1).size() - std::string(" 30\r\n3\r\n").size()) +
+           EndOfFile,
        OneQuad},
-      {"a handle 10 before a face", Lines({"  5", "10"}) + FaceText(""), OneQuad},
+      {"a handle 10 before a face", Lines({"  5", "10"}) + FaceText("") + EndOfFile, OneQuad},
   });
 }
 
 TEST(FaceScanner, GroupCodeLines) {
   CheckCases({
-      {"bare, right-aligned in six, signed, hexadecimal, leading zeros, 16 bits",
+      {"bare, right-aligned in six, signed, hexadecimal, leading zeros, 16 bits, blanks after",
        Lines({"  0", "3DFACE", "8", "A", "    62", "4", "+10", "1", "$14", "2", "0030", "3",
-              "65547", "4"}) +
-           CornerGroups(4).substr(CornerGroups(1).size() + std::string(" 11\r\n4\r\n").size()),
+              "65547", "4", " 21 ", "5", "31  ", "6", "       12", "7"}) +
+           CornerGroups(4).substr(CornerGroups(3).size() - std::string(" 22\r\n8\r\n").size() -
+                                  std::string(" 32\r\n9\r\n").size()) +
+           EndOfFile,
        {{Face(Quad, "A", 4)}, 0}},
-      // Judged on its first six characters "     1": code 1, so its value does not set X1.
-      {"seven characters", FaceText("") + Lines({"     10", "5.5"}), OneQuad},
-      // Outside a face a stray line is passed over on its own: the next line is tried as a code.
-      {"stray lines before a face", Lines({"  10 ", "\t0", "junk", "  8 "}) + FaceText(""),
+      // The whole line is the code, however long: "     10" gives X1 a second time.
+      {"seven characters", FaceText("") + Lines({"     10", "5.5"}) + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      // A line where a code is due that is none damages the file wherever it stands.
+      {"a stray line before a face", Lines({"  10 ", "\t0", "junk"}) + FaceText("") + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a stray line after an entity of another kind",
+       FaceText("") + Lines({"  0", "LINE", "junk", "  8", "0"}) + FaceText("") + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat, {Face()})},
+      {"a stray line after 0/EOF is not read", FaceText("") + EndOfFile + Lines({"junk"}),
        OneQuad},
-      {"stray line after an entity of another kind",
-       FaceText("") + Lines({"  0", "LINE", "junk", "  8", "0"}) + FaceText(""),
-       {{Face(), Face()}, 0}},
   });
-  // Inside a face such a line is a damaged face, whatever follows it.
-  for (const char* stray : {"  10 ", "8 ", "\t8", "8\t", "", "1.5", "3DFACE", "      8"}) {
+  for (const char* stray : {"\t8", "8\t", "", "1.5", "3DFACE", "8 8", "--1"}) {
     const std::string name = std::string("stray \"") + stray + "\" in a face";
     EXPECT_EQ(ScanAtAllBlockSizes(FaceText("") + Lines({stray, "  0", "EOF"}), name),
               Fails(ErrorCode::InvalidNumericFormat))
@@ -271,21 +190,43 @@ TEST(FaceScanner, CornersAreTakenByTheirCodes) {
       {"codes in another order",
        Lines({"  0", "3DFACE", " 33", "12",  " 12", "7",   " 31", "6",   " 20",
               "2",   " 13",    "10",  " 22", "8",   " 10", "1",   " 30", "3",
-              " 23", "11",     " 11", "4",   " 32", "9",   " 21", "5"}),
+              " 23", "11",     " 11", "4",   " 32", "9",   " 21", "5"}) +
+           EndOfFile,
        OneQuad},
       {"other groups among the corners, skipped with their values",
        Lines({"  0", "3DFACE", " 70", "abc", " 10", "1", " 14", "99", " 40", "99", "  6", "DASHED",
               "100", "AcDbFace", " 39", "", " 34", "99"}) +
-           CornerGroups(4).substr(std::string(" 10\r\n1\r\n").size()),
+           CornerGroups(4).substr(std::string(" 10\r\n1\r\n").size()) + EndOfFile,
        OneQuad},
-      {"a group given twice: the last value counts",
-       FaceText(Lines({" 10", "99", "  8", "A", " 62", "1"})) + Lines({"  8", "B", " 62", "2"}),
-       {{Face(Quad, "B", 2)}, 0}},
-      {"no corner 4: it is corner 3", FaceText("", 3), {{Face(Triangle)}, 0}},
+      {"no corner 4: it is corner 3", FaceText("", 3) + EndOfFile, {{Face(Triangle)}, 0}},
       {"layer and colour only where the face gives them",
-       FaceText(Lines({"  8", "A", " 62", "5"})) + FaceText("") + FaceText(Lines({" 62", "0"})),
+       FaceText(Lines({"  8", "A", " 62", "5"})) + FaceText("") + FaceText(Lines({" 62", "0"})) +
+           EndOfFile,
        {{Face(Quad, "A", 5), Face(), Face(Quad, std::nullopt, 0)}, 0}},
   });
+}
+
+// No writer gives a group of a face twice; a face that does is damaged, whichever group it is
+// and wherever the second one stands.
+TEST(FaceScanner, AGroupGivenTwiceDamagesTheFace) {
+  const std::vector<SeenFace> first = {Face(Quad, "FIRST")};
+  for (const std::string& twice :
+       {Lines({" 10", "99"}), Lines({" 33", "99"}), Lines({" 22", "99"}), Lines({"  8", "B"}),
+        Lines({" 62", "2"}), Lines({" 67", "0"})}) {
+    const std::string groups = Lines({"  8", "A", " 62", "1", " 67", "0"});
+    const std::string before = FaceText(Lines({"  8", "FIRST"}));
+    EXPECT_EQ(ScanAtAllBlockSizes(before + FaceText(groups + twice) + EndOfFile, twice),
+              Fails(ErrorCode::InvalidNumericFormat, first))
+        << twice;
+    EXPECT_EQ(ScanAtAllBlockSizes(before + FaceText(groups) + twice + EndOfFile, twice),
+              Fails(ErrorCode::InvalidNumericFormat, first))
+        << twice << " after the corners";
+  }
+  // Groups the face does not read may stand any number of times.
+  EXPECT_EQ(ScanAtAllBlockSizes(FaceText(Lines({" 70", "1", " 70", "2", " 14", "1", " 14", "2"})) +
+                                    EndOfFile,
+                                "other groups twice"),
+            OneQuad);
 }
 
 // A value read as a number: the first run of bytes above 32 on its line is the number, the rest
@@ -335,16 +276,23 @@ TEST(FaceScanner, NumbersAreReadFromTheirValueLineAlone) {
       {std::string(63, '1') + "x", std::nullopt},
       {std::string(5000, '1'), std::nullopt},
   };
+  // The value is the Z of corner 1, given after the other corners.
+  const std::string corners = CornerGroups();
+  const std::string z1 = " 30\r\n3\r\n";
+  const std::string without_z1 = corners.substr(0, corners.find(z1)) +
+                                 corners.substr(corners.find(z1) + z1.size());
   for (const auto& c : reals) {
-    // The value is given last for Z of corner 1, so that it counts.
     ScanResult want = Fails(ErrorCode::InvalidNumericFormat);
     if (c.number) {
-      std::array<double, 12> corners = Quad;
-      corners[2] = *c.number;
-      want = {{Face(corners)}, 0};
+      std::array<double, 12> placed = Quad;
+      placed[2] = *c.number;
+      want = {{Face(placed)}, 0};
     }
     const std::string name = "Z \"" + c.value.substr(0, 80) + "\"";
-    EXPECT_EQ(ScanAtAllBlockSizes(FaceText("") + Lines({" 30", c.value}), name), want) << name;
+    EXPECT_EQ(ScanAtAllBlockSizes(
+                  Lines({"  0", "3DFACE"}) + without_z1 + Lines({" 30", c.value}) + EndOfFile, name),
+              want)
+        << name;
   }
 
   const struct {
@@ -380,7 +328,8 @@ TEST(FaceScanner, NumbersAreReadFromTheirValueLineAlone) {
     const ScanResult want = c.colour ? ScanResult{{Face(Quad, std::nullopt, *c.colour)}, 0}
                                      : Fails(ErrorCode::InvalidNumericFormat);
     const std::string name = "colour \"" + c.value + "\"";
-    EXPECT_EQ(ScanAtAllBlockSizes(FaceText(Lines({" 62", c.value})), name), want) << name;
+    EXPECT_EQ(ScanAtAllBlockSizes(FaceText(Lines({" 62", c.value})) + EndOfFile, name), want)
+        << name;
   }
 }
 
@@ -393,15 +342,21 @@ TEST(FaceScanner, WhereAFaceEndsAndWhatIsMissingThere) {
   const std::string corner4_in_part = FaceText("", 3) + Lines({" 13", "10", " 23", "11"});
   CheckCases({
       {"at the next code 0", FaceText("") + Lines({"  0", "EOF"}), OneQuad},
+      {"0/EOF with no line end after it", FaceText("") + "  0\r\nEOF", OneQuad},
+      {"0/EOF with blanks after its name", FaceText("") + Lines({"  0", "EOF  "}), OneQuad},
+      // A drawing ends at its 0/EOF: a file that ends before it was cut short.
       {"at the end of the file, with no line end after the last value",
-       FaceText("").substr(0, FaceText("").size() - 2), OneQuad},
-      {"code 0 with no name after a complete face", FaceText("") + Lines({"  0"}), OneQuad},
+       FaceText("").substr(0, FaceText("").size() - 2), Fails(ErrorCode::DiskReadError)},
+      {"code 0 with no name after a complete face", FaceText("") + Lines({"  0"}),
+       Fails(ErrorCode::DiskReadError, {Face()})},
+      {"an EOF cut short", FaceText("") + Lines({"  0", "EO"}),
+       Fails(ErrorCode::DiskReadError, {Face()})},
       {"a missing Z closed by code 0", before + no_z3 + Lines({"  0", "EOF"}),
        Fails(ErrorCode::InvalidNumericFormat, first)},
       {"corner 4 in part closed by code 0", before + corner4_in_part + Lines({"  0", "EOF"}),
        Fails(ErrorCode::InvalidNumericFormat, first)},
-      {"a face with no corners closed by the next face", Lines({"  0", "3DFACE"}) + FaceText(""),
-       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a face with no corners closed by the next face",
+       Lines({"  0", "3DFACE"}) + FaceText("") + EndOfFile, Fails(ErrorCode::InvalidNumericFormat)},
       {"a missing Z at the end of the file", before + no_z3,
        Fails(ErrorCode::DiskReadError, first)},
       {"corner 4 in part at the end of the file", before + corner4_in_part,
@@ -423,27 +378,61 @@ TEST(FaceScanner, WhereAFaceEndsAndWhatIsMissingThere) {
   });
 }
 
+// Nothing after 0/EOF is read: the scan stops just after its name's line.
+TEST(FaceScanner, NothingAfterEofIsRead) {
+  const std::string drawing = FaceText("") + EndOfFile;
+  for (const std::string& after : {std::string(), std::string("\x1a"), Lines({"junk", " 10"}),
+                                  std::string(70000, 'x')}) {
+    for (std::size_t block : test::BlockSizes) {
+      test::ScratchDir dir;
+      test::WriteFile("in.dxf", drawing + after);
+      TextFile file;
+      file.OpenRead("in.dxf");
+      ByteSource source(block);
+      source.Start(file);
+      ScanResult result;
+      test::RecordingSink sink(result);
+      ScanFaces(source, sink);
+      EXPECT_EQ(result, OneQuad);
+      EXPECT_EQ(source.Position(), drawing.size()) << "block " << block;
+      file.Close();
+    }
+  }
+}
+
 TEST(FaceScanner, LayerNamesAreTheWholeValueLine) {
   const std::string long_name = "CONTOURS_MAJOR_" + std::string(400, 'x');
   CheckCases({
-      {"blanks kept", FaceText(Lines({"  8", "  my layer "})), {{Face(Quad, "  my layer ")}, 0}},
-      {"empty", FaceText(Lines({"  8", ""})), {{Face(Quad, "")}, 0}},
+      {"blanks kept", FaceText(Lines({"  8", "  my layer "})) + EndOfFile,
+       {{Face(Quad, "  my layer ")}, 0}},
+      {"empty", FaceText(Lines({"  8", ""})) + EndOfFile, {{Face(Quad, "")}, 0}},
       {"differing after the tenth byte",
-       FaceText(Lines({"  8", "CONTOURS_MAJOR"})) + FaceText(Lines({"  8", "CONTOURS_MINOR"})),
+       FaceText(Lines({"  8", "CONTOURS_MAJOR"})) + FaceText(Lines({"  8", "CONTOURS_MINOR"})) +
+           EndOfFile,
        {{Face(Quad, "CONTOURS_MAJOR"), Face(Quad, "CONTOURS_MINOR")}, 0}},
       {"UTF-8",
-       FaceText(Lines({"  8", "B\xc3\xb6schung \xe5\x9c\xb0\xe5\xbd\xa2"})),
+       FaceText(Lines({"  8", "B\xc3\xb6schung \xe5\x9c\xb0\xe5\xbd\xa2"})) + EndOfFile,
        {{Face(Quad, "B\xc3\xb6schung \xe5\x9c\xb0\xe5\xbd\xa2")}, 0}},
       {"255 bytes",
-       FaceText(Lines({"  8", long_name.substr(0, 255)})),
+       FaceText(Lines({"  8", long_name.substr(0, 255)})) + EndOfFile,
        {{Face(Quad, long_name.substr(0, 255))}, 0}},
       {"300 bytes are kept to 255",
-       FaceText(Lines({"  8", long_name.substr(0, 300)})),
+       FaceText(Lines({"  8", long_name.substr(0, 300)})) + EndOfFile,
        {{Face(Quad, long_name.substr(0, 255))}, 0}},
       {"5000 bytes are kept to 255",
-       FaceText(Lines({"  8", long_name + std::string(4600, 'y')})),
+       FaceText(Lines({"  8", long_name + std::string(4600, 'y')})) + EndOfFile,
        {{Face(Quad, long_name.substr(0, 255))}, 0}},
-      {"a skipped value of 5000 bytes", FaceText(Lines({"  1", std::string(5000, 'T')})), OneQuad},
+      {"a skipped value of 5000 bytes", FaceText(Lines({"  1", std::string(5000, 'T')})) + EndOfFile,
+       OneQuad},
+      // A byte below 32 in what is kept of a name damages the face; beyond it, it is not kept.
+      {"a tab", FaceText(Lines({"  8", "TOPO\tNORTH"})) + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a control byte as the 255th", FaceText(Lines({"  8", std::string(254, 'x') + "\x01"})) +
+                                          EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      {"a control byte as the 256th", FaceText(Lines({"  8", std::string(255, 'x') + "\x01"})) +
+                                          EndOfFile,
+       {{Face(Quad, std::string(255, 'x'))}, 0}},
   });
 }
 
@@ -459,7 +448,7 @@ TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
       {"binary", test::ReadFile(test::Fixture("readers/ez12_b.dxf")), "src/dxf/binary_pairs.cpp"},
   };
   for (const auto& c : cases) {
-    for (std::size_t block : BlockSizes) {
+    for (std::size_t block : test::BlockSizes) {
       test::ScratchDir dir;
       test::WriteFile("in.dxf", c.bytes);
       TextFile file;
@@ -467,8 +456,8 @@ TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
       ByteSource source(block);
       source.Start(file);
       ASSERT_EQ(::truncate("in.dxf", static_cast<off_t>(c.bytes.size() / 2)), 0);
-      ScanResult result;
-      RecordingSink sink(result);
+      test::ScanResult result;
+      test::RecordingSink sink(result);
       try {
         ScanFaces(source, sink);
         ADD_FAILURE() << c.name << ", block " << block << ": no failure";
@@ -486,17 +475,23 @@ TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
 TEST(FaceScanner, LineEndsAndCtrlZ) {
   const std::string face = FaceText("");
   CheckCases({
-      {"LF only", Lines({"  0", "3DFACE"}, "\n") + CornerGroups(4, "\n"), OneQuad},
-      {"CR only", Lines({"  0", "3DFACE"}, "\r") + CornerGroups(4, "\r"), OneQuad},
-      // LF then CR is two line ends: every value line is then empty and the pairs are out of
-      // step; outside a face that is harmless.
-      {"LF CR", Lines({"  0", "3DFACE"}, "\n\r"), NoFace},
-      {"ctrl-z inside a face", face.substr(0, 80) + "\x1a" + face.substr(80),
+      {"LF only", Lines({"  0", "3DFACE"}, "\n") + CornerGroups(4, "\n") + "  0\nEOF\n", OneQuad},
+      {"CR only", Lines({"  0", "3DFACE"}, "\r") + CornerGroups(4, "\r") + "  0\rEOF\r", OneQuad},
+      {"a byte-order mark first", "\xEF\xBB\xBF" + face + EndOfFile, OneQuad},
+      {"a byte-order mark later", face + "\xEF\xBB\xBF" + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      // LF then CR is two line ends: an empty line stands where a code is due.
+      {"LF CR", Lines({"  0", "3DFACE"}, "\n\r"), Fails(ErrorCode::InvalidNumericFormat)},
+      {"CR CR LF", face.substr(0, 40) + "\r" + face.substr(40) + EndOfFile,
+       Fails(ErrorCode::InvalidNumericFormat)},
+      // A Ctrl-Z ends the file: before 0/EOF the file was cut short.
+      {"ctrl-z inside a face", face.substr(0, 80) + "\x1a" + face.substr(80) + EndOfFile,
        Fails(ErrorCode::DiskReadError)},
-      {"ctrl-z after a complete face", face + "\x1a" + Lines({" 10", "1,5"}) + face, OneQuad},
+      {"ctrl-z after a complete face", face + "\x1a" + EndOfFile, Fails(ErrorCode::DiskReadError)},
       {"ctrl-z right after the last value", face.substr(0, face.size() - 2) + "\x1a\r\n 10",
-       OneQuad},
-      {"ctrl-z before the marker", Lines({"  0"}) + "\x1a" + face, NoFace},
+       Fails(ErrorCode::DiskReadError)},
+      {"ctrl-z before the marker", Lines({"  0"}) + "\x1a" + face, Fails(ErrorCode::DiskReadError)},
+      {"ctrl-z after 0/EOF", face + EndOfFile + "\x1a" + face, OneQuad},
   });
 }
 

@@ -23,7 +23,7 @@ std::optional<std::int16_t> GroupCode(const std::string& line) {
   return code;
 }
 
-TEST(GroupCodeLine, IsAWholeIntegerInItsFirstSixCharactersAfterBlanks) {
+TEST(GroupCodeLine, IsAWholeIntegerBetweenBlanks) {
   const struct {
     const char* line;
     std::optional<std::int16_t> code;
@@ -34,11 +34,17 @@ TEST(GroupCodeLine, IsAWholeIntegerInItsFirstSixCharactersAfterBlanks) {
       {"330", 330},
       {"    10", 10},
       {"  1001", 1001},
-      // Judged on the first six characters: the rest of the line is never looked at.
-      {"     10", 1},
-      {"99999999", static_cast<std::int16_t>(999999 & 0xFFFF)},
+      // The whole line counts, however long, and blanks may stand after the code.
+      {"     10", 10},
+      {"99999999", static_cast<std::int16_t>(99999999 & 0xFFFF)},
       {"3DFACE", std::nullopt},
-      {"      8", std::nullopt},
+      {"      8", 8},
+      {"  10 ", 10},
+      {"8 ", 8},
+      {"  8        ", 8},
+      {"+0000000000000000000000000000008", 8},
+      {"+00000000000000000000000000000008", std::nullopt},  // 33 bytes: more than a number holds
+      {"1 0", std::nullopt},
       // The integer grammar: sign, leading zeros, hexadecimal; 16 bits kept.
       {"+008", 8},
       {"-1", -1},
@@ -47,9 +53,7 @@ TEST(GroupCodeLine, IsAWholeIntegerInItsFirstSixCharactersAfterBlanks) {
       {"65544", 8},
       {"65598", 62},
       {"$FFFF", -1},
-      // Nothing after the integer, and only code 32 counts as a blank before it.
-      {"  10 ", std::nullopt},
-      {"8 ", std::nullopt},
+      // Nothing but blanks around the integer: only code 32 counts as a blank.
       {" 8\t", std::nullopt},
       {"\t8", std::nullopt},
       {"8a", std::nullopt},
@@ -63,12 +67,15 @@ TEST(GroupCodeLine, IsAWholeIntegerInItsFirstSixCharactersAfterBlanks) {
       {"$G", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupCode(c.line), c.code) << '"' << c.line << '"';
+  // A line copied in part went on past what was kept with more than blanks.
+  std::int16_t code = 0;
+  EXPECT_FALSE(ReadsAsGroupCode(ByteRun{"  8", 3, true}, code));
 }
 
 // Every three-byte line over digits, blanks and the bytes around them: the short form never
 // takes a line the general rule refuses or reads it otherwise, and of blanks and digits it takes
 // exactly what the general rule takes, but for codes written with leading zeros, which it leaves
-// to the general way.
+// to the general way, and codes with blanks after them.
 TEST(GroupCodeLine, TheShortFormAgreesWithTheGeneralRule) {
   static constexpr char alphabet[] = " 0159+-$A\t./:";
   for (char a : std::string(alphabet)) {
@@ -83,7 +90,9 @@ TEST(GroupCodeLine, TheShortFormAgreesWithTheGeneralRule) {
         }
         const std::size_t digits = line.find_first_not_of(' ');
         const bool leading_zero = digits != std::string::npos && digits < 2 && line[digits] == '0';
-        if (line.find_first_not_of(" 0123456789") == std::string::npos && !leading_zero) {
+        const bool right_aligned = line.back() != ' ';
+        if (line.find_first_not_of(" 0123456789") == std::string::npos && !leading_zero &&
+            right_aligned) {
           EXPECT_EQ(short_form, general.has_value()) << '"' << line << '"';
         }
       }

@@ -70,6 +70,31 @@ TEST(TextFileReading, GivesTheRawBytesInBlocksAndTheSizeAtOpen) {
   file.Close();
 }
 
+// A positional read takes the bytes at its offset and leaves the position of the reads in
+// sequence where it stands.
+TEST(TextFileReading, APositionalReadLeavesThePositionAlone) {
+  test::ScratchDir dir;
+  const std::string text = "0123456789" + std::string(70000, 'z') + "end";
+  test::WriteFile("in.dxf", text);
+  TextFile file;
+  file.OpenRead("in.dxf");
+  char block[8];
+  ASSERT_EQ(file.ReadBlock(block, 4), 4u);
+  EXPECT_EQ(std::string(block, 4), "0123");
+  const struct {
+    std::uint64_t offset;
+    std::string want;
+  } reads[] = {{0, "01234567"}, {6, "6789zzzz"}, {text.size() - 3, "end"},
+               {text.size(), ""},  {text.size() + 100, ""}};
+  for (const auto& r : reads) {
+    const std::size_t n = file.ReadBlockAt(r.offset, block, sizeof block);
+    EXPECT_EQ(std::string(block, n), r.want) << "at " << r.offset;
+  }
+  ASSERT_EQ(file.ReadBlock(block, 4), 4u);
+  EXPECT_EQ(std::string(block, 4), "4567");
+  file.Close();
+}
+
 TEST(TextFileReading, TheBreakKeyStopsARead) {
   test::ScratchDir dir;
   test::WriteFile("in.dxf", "abc");

@@ -70,6 +70,26 @@ std::filesystem::path ProjectFolder() {
   return std::filesystem::path(DUNEXA_FIXTURES).parent_path().parent_path();
 }
 
+std::vector<ReaderCase> ReaderCases() {
+  std::ifstream list(Fixture("readers/cases.tsv"));
+  std::vector<ReaderCase> cases;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ReaderCase c;
+    std::string datum, error;
+    std::getline(fields, c.File, '\t');
+    std::getline(fields, datum, '\t');
+    std::getline(fields, error, '\t');
+    std::getline(fields, c.What);
+    c.Datum = std::stod(datum);
+    c.Error = std::stoi(error);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
 std::string Trimmed(std::string_view row) {
   const std::size_t end = row.find_last_not_of(' ');
   return std::string(row.substr(0, end == std::string_view::npos ? 0 : end + 1));

@@ -66,6 +66,16 @@ std::filesystem::path Fixture(std::string_view name);
 // The project's top folder, two above the fixtures: README.md and src/ are there.
 std::filesystem::path ProjectFolder();
 
+// A fixture of the DXF reader, a line of tests/fixtures/readers/cases.tsv.
+struct ReaderCase {
+  std::string File;
+  double Datum = 0.0;
+  int Error = 0;  // 0: the run writes the report kept beside the file
+  std::string What;
+  std::string Base() const { return File.substr(0, File.size() - 4); }
+};
+std::vector<ReaderCase> ReaderCases();
+
 // A screen row or a line without its trailing blanks.
 std::string Trimmed(std::string_view row);
 // Tallies in the reset state, on the heap.
