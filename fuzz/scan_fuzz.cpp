@@ -473,9 +473,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CountingSink counted;
   const int scan_error = CountFaces(input.path, counted);
-  if (production.error == ErrorCode::FloatingPointOverflow || production.error == 0) {
+  // A figure that is no number ends the job at its face; the scan goes on past that face and may
+  // meet a fault further on, or none.
+  if (production.error == 0) {
     Require(scan_error == 0, "the scan failed where the job did not");
-  } else {
+  } else if (production.error != ErrorCode::FloatingPointOverflow) {
     Require(scan_error == production.error, "the scan failed otherwise than the job");
   }
   if (production.error == 0) RequireSoundReport(production, counted);
