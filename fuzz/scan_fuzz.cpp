@@ -308,7 +308,7 @@ void RequireRealField(std::string_view field) {
 }
 
 // The sums of a table row: plan area, true area, their ratio or the dashes, volume, faces.
-void RequireRowSums(std::string_view sums, std::int32_t faces) {
+void RequireRowSums(std::string_view sums, std::int64_t faces) {
   const auto fields = LastFields<5>(sums);
   RequireRealField(fields[0]);
   RequireRealField(fields[1]);
