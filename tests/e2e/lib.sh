@@ -11,7 +11,9 @@ set -u
 # The screen text is compared character by character: U+2500 is one column.
 export LC_ALL=C.UTF-8
 
-E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+# Every wait gives up after this many seconds; generous, since a loaded machine running the tests
+# side by side may be slow, and a wait that succeeds returns at once.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 E2E_DIR=""
 E2E_WORK=""
 E2E_SOCKET=""
