@@ -9,11 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "platform/number_conversion.h"
+#include "platform/wide_paths.h"
 
 namespace dunexa {
 
@@ -92,7 +89,7 @@ inline bool ParseLongRealPlain(const char* begin, const char* end, double& value
   return true;
 }
 
-#ifdef __SSE2__
+#if DUNEXA_WIDE
 namespace in_place_real {
 // Byte masks by sliding window: the 16 bytes loaded at ByteMasks + 16 + n, for n from -16 to 32,
 // have their last n bytes set (all of them from 16 on, none below 1).
@@ -222,7 +219,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
 
 [[gnu::always_inline]] inline bool ParseShortReal(const char* begin, const char* end,
                                                   double& value) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
   return ParseShortRealWide(begin, end, value);
 #endif
   return ParseShortRealPlain(begin, end, value);
@@ -230,7 +227,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
 
 [[gnu::always_inline]] inline bool ParseLongReal(const char* begin, const char* end,
                                                  double& value) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
   return ParseLongRealWide(begin, end, value);
 #endif
   return ParseLongRealPlain(begin, end, value);
