@@ -22,11 +22,11 @@ constexpr unsigned ChunkLimit = 127;
 
 }  // namespace
 
-BinaryPairs::BinaryPairs(ByteSource& bytes) : bytes_(bytes) {
-  const char* start = bytes_.Peek(WideHeaderStart.size() + VersionLength);
-  wide_codes_ = start != nullptr &&
-                std::string_view(start, WideHeaderStart.size()) == WideHeaderStart &&
-                std::string_view(start + WideHeaderStart.size(), VersionLength) > LastNarrowVersion;
+bool BinaryPairs::HasWideCodes(ByteSource& bytes) {
+  const char* start = bytes.Peek(WideHeaderStart.size() + VersionLength);
+  return start != nullptr &&
+         std::string_view(start, WideHeaderStart.size()) == WideHeaderStart &&
+         std::string_view(start + WideHeaderStart.size(), VersionLength) > LastNarrowVersion;
 }
 
 BinaryPairs::CodeFound BinaryPairs::ReadCodeAcross(ByteSource& bytes, bool wide_codes) {

@@ -40,28 +40,36 @@ class BinaryPairs {
   // `bytes` stands just after the sentinel. The width of the codes is told by the HEADER's
   // first variable, $ACADVER: later than R12 (AC1009) means 16-bit codes; a file without it has
   // one-byte codes.
-  explicit BinaryPairs(ByteSource& bytes);
+  explicit BinaryPairs(ByteSource& bytes) : BinaryPairs(bytes, HasWideCodes(bytes)) {}
   // `bytes` stands anywhere in a file whose codes are known to be as wide as `wide_codes` says.
   BinaryPairs(ByteSource& bytes, bool wide_codes) : bytes_(bytes), wide_codes_(wide_codes) {}
 
   // Made in line, as the text reader's are: nearly every pair of a face is a code and a real or
-  // a short string, all within the block.
+  // a short string, all within the block. A real is taken with its code, in one move.
   [[gnu::always_inline]] CodeRead ReadCode(std::int16_t& code) {
-    const char* p = bytes_.TakeInBlock(2);
+    const char* p = bytes_.PeekInBlock(LongestCode + sizeof(double));
     if (p == nullptr) [[unlikely]] {
       return ReadCodeAcross(code);
     }
+    std::size_t width = 2;
     if (wide_codes_) {
       code = static_cast<std::int16_t>(LittleValue<std::uint16_t>(p));
     } else if (static_cast<unsigned char>(p[0]) != 255) {
-      // A one-byte code: the second byte belongs to the value.
       code = static_cast<std::int16_t>(static_cast<unsigned char>(p[0]));
-      bytes_.Rewind(p + 1);
+      width = 1;
     } else {
-      bytes_.Rewind(p);
-      return ReadCodeAcross(code);
+      // A code above 254 follows in 16 bits.
+      code = static_cast<std::int16_t>(LittleValue<std::uint16_t>(p + 1));
+      width = LongestCode;
     }
     type_ = TypeOf(code);
+    if (type_ == ValueType::Real) {
+      real_bits_ = LittleValue<std::uint64_t>(p + width);
+      real_read_ = ValueRead::Value;
+      bytes_.Pass(width + sizeof(double));
+      return CodeRead::Code;
+    }
+    bytes_.Pass(width);
     return type_ != ValueType::None ? CodeRead::Code : CodeRead::NotACode;
   }
 
@@ -77,14 +85,12 @@ class BinaryPairs {
     if (type_ != ValueType::Real) [[unlikely]] {
       return SkipWrongValue();
     }
-    const char* p = bytes_.Take(8);
-    if (p == nullptr) [[unlikely]] {
-      return ValueRead::Missing;
+    if (real_read_ != ValueRead::Value) [[unlikely]] {
+      return real_read_;
     }
-    value = LittleValue<double>(p);
+    value = std::bit_cast<double>(real_bits_);
     // Not finite: every bit of the exponent set.
-    const std::uint64_t bits = LittleValue<std::uint64_t>(p);
-    return (~bits & ExponentBits) != 0 ? ValueRead::Value : ValueRead::Malformed;
+    return (~real_bits_ & ExponentBits) != 0 ? ValueRead::Value : ValueRead::Malformed;
   }
 
   [[gnu::always_inline]] ValueRead ReadInteger(std::int32_t& value) {
@@ -103,6 +109,7 @@ class BinaryPairs {
       ByteRun text;
       return bytes_.TakeString(text) ? ValueRead::Value : ValueRead::Missing;
     }
+    if (type_ == ValueType::Real) return real_read_;
     return SkipOtherValue();
   }
 
@@ -119,6 +126,10 @@ class BinaryPairs {
     return value;
   }
   static constexpr std::uint64_t ExponentBits = 0x7FF0000000000000u;
+  // Out of line, so that no reader's own state need live in memory.
+  static bool HasWideCodes(ByteSource& bytes);
+  // A code of one byte, 255 and then 16 bits, is the longest.
+  static constexpr std::size_t LongestCode = 3;
 
   static const std::array<ValueType, TypeTableSize> TypeTable;
 
@@ -135,6 +146,11 @@ class BinaryPairs {
     code = found.Code;
     if (found.Read != CodeRead::Code) return found.Read;
     type_ = TypeOf(code);
+    if (type_ == ValueType::Real) {
+      const char* p = bytes_.Take(sizeof(double));
+      real_read_ = p != nullptr ? ValueRead::Value : ValueRead::Missing;
+      if (p != nullptr) real_bits_ = LittleValue<std::uint64_t>(p);
+    }
     return type_ != ValueType::None ? CodeRead::Code : CodeRead::NotACode;
   }
   [[gnu::noinline]] static ValueRead SkipOtherValue(ByteSource& bytes, ValueType type);
@@ -145,17 +161,26 @@ class BinaryPairs {
   };
   [[gnu::noinline]] static IntegerFound ReadOtherInteger(ByteSource& bytes, ValueType type);
   ValueRead ReadOtherInteger(std::int32_t& value) {
+    if (type_ == ValueType::Real) return SkipWrongValue();
     const IntegerFound found = ReadOtherInteger(bytes_, type_);
     if (found.Read == ValueRead::Value) value = found.Value;
     return found.Read;
   }
   // A value of a type the group does not take, passed over: of the wrong form when it is there.
   [[gnu::noinline]] static ValueRead SkipWrongValue(ByteSource& bytes, ValueType type);
-  ValueRead SkipWrongValue() { return SkipWrongValue(bytes_, type_); }
+  ValueRead SkipWrongValue() {
+    if (type_ == ValueType::Real) {
+      return real_read_ == ValueRead::Value ? ValueRead::Malformed : real_read_;
+    }
+    return SkipWrongValue(bytes_, type_);
+  }
 
   ByteSource& bytes_;
   bool wide_codes_ = false;
   ValueType type_ = ValueType::Text;  // of the current pair's value
+  // A real's value, taken with its code, and whether it was there.
+  std::uint64_t real_bits_ = 0;
+  ValueRead real_read_ = ValueRead::Missing;
 };
 
 constexpr BinaryPairs::ValueType BinaryPairs::TypeByRange(std::int16_t code) {

@@ -154,14 +154,12 @@ class ByteSource {
     }
     return TakeGathered(count, where);
   }
-  // The next `count` bytes (at most MaxTake) in place when they lie whole in the block, the
-  // position moved past them; null, and nothing moved, otherwise.
-  const char* TakeInBlock(std::size_t count) {
-    if (static_cast<std::size_t>(end_ - pos_) < count) return nullptr;
-    const char* const bytes = pos_;
-    pos_ += count;
-    return bytes;
+  // The next `count` bytes in place when they lie whole in the block, without moving; null
+  // otherwise. Pass then moves past as many of them as the caller takes.
+  const char* PeekInBlock(std::size_t count) const {
+    return static_cast<std::size_t>(end_ - pos_) >= count ? pos_ : nullptr;
   }
+  void Pass(std::size_t count) { pos_ += count; }
   // The bytes up to the next NUL, which is passed over; at most CopyCapacity bytes are kept.
   // False when the file ends before the NUL.
   bool TakeString(ByteRun& text, std::source_location where = std::source_location::current()) {
