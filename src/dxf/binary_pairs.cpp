@@ -1,9 +1,6 @@
 // The binary pair reader: codes, value types by code range, and little-endian values.
 #include "dxf/binary_pairs.h"
 
-#include <bit>
-#include <cmath>
-#include <cstring>
 
 namespace dunexa {
 
@@ -20,83 +17,50 @@ std::uint16_t Little16(const char* p) {
                                     static_cast<unsigned char>(p[1]) << 8);
 }
 
-template <typename T>
-T LittleValue(const char* p) {
-  static_assert(std::endian::native == std::endian::little, "values are read as they lie");
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-bool InRange(std::int16_t code, int first, int last) { return code >= first && code <= last; }
-
 // The longest binary chunk the format allows, in bytes.
 constexpr unsigned ChunkLimit = 127;
 
 }  // namespace
 
-BinaryPairs::ValueType BinaryPairs::TypeOf(std::int16_t code) {
-  // The ranges of the DXF reference; 101 (an embedded object's marker) is a string as well.
-  if (InRange(code, 0, 9) || InRange(code, 100, 102) || code == 105 ||
-      InRange(code, 300, 309) || InRange(code, 320, 369) || InRange(code, 390, 399) ||
-      InRange(code, 410, 419) || InRange(code, 430, 439) || InRange(code, 470, 481) ||
-      code == 999 || (InRange(code, 1000, 1009) && code != 1004)) {
-    return ValueType::Text;
-  }
-  if (InRange(code, 10, 59) || InRange(code, 110, 149) || InRange(code, 210, 239) ||
-      InRange(code, 460, 469) || InRange(code, 1010, 1059)) {
-    return ValueType::Real;
-  }
-  if (InRange(code, 60, 79) || InRange(code, 170, 179) || InRange(code, 270, 289) ||
-      InRange(code, 370, 389) || InRange(code, 400, 409) || InRange(code, 1060, 1070)) {
-    return ValueType::Int16;
-  }
-  if (InRange(code, 90, 99) || InRange(code, 420, 429) || InRange(code, 440, 459) || code == 1071) {
-    return ValueType::Int32;
-  }
-  if (InRange(code, 160, 169)) return ValueType::Int64;
-  if (InRange(code, 290, 299)) return ValueType::Flag;
-  if (InRange(code, 310, 319) || code == 1004) return ValueType::Chunk;
-  return ValueType::None;
+bool BinaryPairs::HasWideCodes(ByteSource& bytes) {
+  const char* start = bytes.Peek(WideHeaderStart.size() + VersionLength);
+  return start != nullptr &&
+         std::string_view(start, WideHeaderStart.size()) == WideHeaderStart &&
+         std::string_view(start + WideHeaderStart.size(), VersionLength) > LastNarrowVersion;
 }
 
-BinaryPairs::BinaryPairs(ByteSource& bytes) : bytes_(bytes) {
-  const char* start = bytes_.Peek(WideHeaderStart.size() + VersionLength);
-  wide_codes_ = start != nullptr &&
-                std::string_view(start, WideHeaderStart.size()) == WideHeaderStart &&
-                std::string_view(start + WideHeaderStart.size(), VersionLength) > LastNarrowVersion;
-}
-
-CodeRead BinaryPairs::ReadCode(std::int16_t& code) {
-  if (bytes_.AtEnd()) return CodeRead::End;
-  if (wide_codes_) {
-    const char* p = bytes_.Take(2);
-    if (p == nullptr) return CodeRead::Cut;
-    code = static_cast<std::int16_t>(Little16(p));
+BinaryPairs::CodeFound BinaryPairs::ReadCodeAcross(ByteSource& bytes, bool wide_codes) {
+  CodeFound found;
+  if (bytes.AtEnd()) return found;
+  found.Read = CodeRead::Cut;
+  if (wide_codes) {
+    const char* p = bytes.Take(2);
+    if (p == nullptr) return found;
+    found.Code = static_cast<std::int16_t>(Little16(p));
   } else {
-    const char* p = bytes_.Take(1);
+    const char* p = bytes.Take(1);
     const unsigned char first = static_cast<unsigned char>(*p);
     if (first == 255) {
       // A code above 254 follows in 16 bits.
-      p = bytes_.Take(2);
-      if (p == nullptr) return CodeRead::Cut;
-      code = static_cast<std::int16_t>(Little16(p));
+      p = bytes.Take(2);
+      if (p == nullptr) return found;
+      found.Code = static_cast<std::int16_t>(Little16(p));
     } else {
-      code = static_cast<std::int16_t>(first);
+      found.Code = static_cast<std::int16_t>(first);
     }
   }
-  type_ = TypeOf(code);
-  return type_ != ValueType::None ? CodeRead::Code : CodeRead::NotACode;
+  found.Read = CodeRead::Code;
+  return found;
 }
 
-ValueRead BinaryPairs::SkipValue() {
-  switch (type_) {
+ValueRead BinaryPairs::SkipOtherValue(ByteSource& bytes, ValueType type) {
+  switch (type) {
     case ValueType::Text: {
       ByteRun text;
-      return bytes_.TakeString(text) ? ValueRead::Value : ValueRead::Missing;
+      return bytes.TakeString(text) ? ValueRead::Value : ValueRead::Missing;
     }
     case ValueType::Chunk: {
-      const char* length = bytes_.Take(1);
+      const char* length = bytes.Take(1);
       if (length == nullptr) return ValueRead::Missing;
       // The format holds a chunk to 127 bytes: a longer one is a damaged length byte, and the
       // pairs after it cannot be trusted.
@@ -104,64 +68,42 @@ ValueRead BinaryPairs::SkipValue() {
       // The chunk is passed over in pieces a take can hold.
       for (std::size_t left = static_cast<unsigned char>(*length); left > 0;) {
         const std::size_t piece = left < ByteSource::MaxTake ? left : ByteSource::MaxTake;
-        if (bytes_.Take(piece) == nullptr) return ValueRead::Missing;
+        if (bytes.Take(piece) == nullptr) return ValueRead::Missing;
         left -= piece;
       }
       return ValueRead::Value;
     }
     case ValueType::Real:
     case ValueType::Int64:
-      return bytes_.Take(8) != nullptr ? ValueRead::Value : ValueRead::Missing;
+      return bytes.Take(8) != nullptr ? ValueRead::Value : ValueRead::Missing;
     case ValueType::Int32:
-      return bytes_.Take(4) != nullptr ? ValueRead::Value : ValueRead::Missing;
+      return bytes.Take(4) != nullptr ? ValueRead::Value : ValueRead::Missing;
     case ValueType::Int16:
-      return bytes_.Take(2) != nullptr ? ValueRead::Value : ValueRead::Missing;
+      return bytes.Take(2) != nullptr ? ValueRead::Value : ValueRead::Missing;
     case ValueType::Flag:
-      return bytes_.Take(1) != nullptr ? ValueRead::Value : ValueRead::Missing;
+      return bytes.Take(1) != nullptr ? ValueRead::Value : ValueRead::Missing;
     case ValueType::None:
       break;
   }
   return ValueRead::Malformed;
 }
 
-ValueRead BinaryPairs::ReadText(ByteRun& text) {
-  if (type_ != ValueType::Text) {
-    const ValueRead skipped = SkipValue();
-    return skipped == ValueRead::Value ? ValueRead::Malformed : skipped;
-  }
-  return bytes_.TakeString(text) ? ValueRead::Value : ValueRead::Missing;
+ValueRead BinaryPairs::SkipWrongValue(ByteSource& bytes, ValueType type) {
+  const ValueRead skipped = SkipOtherValue(bytes, type);
+  return skipped == ValueRead::Value ? ValueRead::Malformed : skipped;
 }
 
-ValueRead BinaryPairs::ReadReal(double& value) {
-  if (type_ != ValueType::Real) {
-    const ValueRead skipped = SkipValue();
-    return skipped == ValueRead::Value ? ValueRead::Malformed : skipped;
+BinaryPairs::IntegerFound BinaryPairs::ReadOtherInteger(ByteSource& bytes, ValueType type) {
+  IntegerFound found;
+  if (type != ValueType::Int32) {
+    found.Read = SkipWrongValue(bytes, type);
+    return found;
   }
-  const char* p = bytes_.Take(8);
-  if (p == nullptr) return ValueRead::Missing;
-  value = LittleValue<double>(p);
-  return std::isfinite(value) ? ValueRead::Value : ValueRead::Malformed;
-}
-
-ValueRead BinaryPairs::ReadInteger(std::int32_t& value) {
-  switch (type_) {
-    case ValueType::Int16: {
-      const char* p = bytes_.Take(2);
-      if (p == nullptr) return ValueRead::Missing;
-      value = LittleValue<std::int16_t>(p);
-      return ValueRead::Value;
-    }
-    case ValueType::Int32: {
-      const char* p = bytes_.Take(4);
-      if (p == nullptr) return ValueRead::Missing;
-      value = LittleValue<std::int32_t>(p);
-      return ValueRead::Value;
-    }
-    default: {
-      const ValueRead skipped = SkipValue();
-      return skipped == ValueRead::Value ? ValueRead::Malformed : skipped;
-    }
-  }
+  const char* p = bytes.Take(4);
+  if (p == nullptr) return found;
+  found.Value = LittleValue<std::int32_t>(p);
+  found.Read = ValueRead::Value;
+  return found;
 }
 
 }  // namespace dunexa

@@ -164,7 +164,7 @@ bool ByteSource::StartsWith(std::string_view bytes, std::source_location where) 
   return Gather(bytes.size(), where) && std::memcmp(pos_, bytes.data(), bytes.size()) == 0;
 }
 
-bool ByteSource::TakeString(ByteRun& text, std::source_location where) {
+bool ByteSource::TakeLongString(ByteRun& text, const std::source_location& where) {
   if (pos_ < end_) {
     if (const void* nul = std::memchr(pos_, '\0', static_cast<std::size_t>(end_ - pos_))) {
       const char* const at = static_cast<const char*>(nul);

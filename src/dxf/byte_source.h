@@ -19,9 +19,8 @@
 #include <source_location>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "platform/wide_paths.h"
+
 
 namespace dunexa {
 
@@ -94,7 +93,8 @@ class ByteSource {
   // From the next block on, every block read is told to `watcher` (none: null).
   void Watch(BlockWatcher* watcher) { watcher_ = watcher; }
   // The offset in the file of the next byte to be handed out: after a failure, where the reader
-  // stopped. While a position is lent it counts from the last TakeBack.
+  // stopped. The byte source alone holds the position: every reader moves it through these
+  // calls, so it is right at any moment.
   std::uint64_t Position() const { return OffsetOf(pos_); }
   // From here on a Ctrl-Z byte is the end of the file, as the text form has it; the binary form
   // holds such bytes in its values, so until this call they are bytes like any other.
@@ -116,7 +116,7 @@ class ByteSource {
   // The next two lines in place, when both are short and lie whole in the block: a group-code
   // line and its value line are found in one look. Gives false and moves nothing otherwise.
   bool TakeTwoLines(ByteRun& first, ByteRun& second) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
     return TakeTwoLinesInWindow(first, second);
 #endif
     return TakeTwoLinesPlain(first, second);
@@ -126,18 +126,12 @@ class ByteSource {
   // LF, together at most ShortPairSpan bytes, and followed by a byte of the block. The three
   // bytes are not looked at: the caller judges them as a code, and no code holds a line end.
   // Gives false and moves nothing otherwise.
-  //
-  // The short pairs are taken on a position lent to the reader's own frame, where it can stay
-  // in a register from pair to pair: Lend gives the position, TakeShortPair moves it, and
-  // TakeBack returns it before any other call on the byte source.
-  bool TakeShortPair(char*& pos, ShortPair& pair) const {
-#ifdef __SSE2__
-    return TakeShortPairInWindow(pos, pair);
+  bool TakeShortPair(ShortPair& pair) {
+#if DUNEXA_WIDE
+    return TakeShortPairInWindow(pair);
 #endif
-    return TakeShortPairPlain(pos, pair);
+    return TakeShortPairPlain(pair);
   }
-  char* Lend() const { return pos_; }
-  void TakeBack(char* pos) { pos_ = pos; }
   // The next line, copied when it crosses a block: at most CopyCapacity bytes are kept and the
   // rest of the line is skipped. At the end of the file it is an empty line. The bytes `skip`
   // names at the line's start are passed over, not kept: a number's run, or a group code after
@@ -160,9 +154,23 @@ class ByteSource {
     }
     return TakeGathered(count, where);
   }
+  // The next `count` bytes in place when they lie whole in the block, without moving; null
+  // otherwise. Pass then moves past as many of them as the caller takes.
+  const char* PeekInBlock(std::size_t count) const {
+    return static_cast<std::size_t>(end_ - pos_) >= count ? pos_ : nullptr;
+  }
+  void Pass(std::size_t count) { pos_ += count; }
   // The bytes up to the next NUL, which is passed over; at most CopyCapacity bytes are kept.
   // False when the file ends before the NUL.
-  bool TakeString(ByteRun& text, std::source_location where = std::source_location::current());
+  bool TakeString(ByteRun& text, std::source_location where = std::source_location::current()) {
+    // Nearly every string of a drawing is short, its NUL in the block: a handle, a name.
+#if DUNEXA_WIDE
+    if (TakeShortStringInWindow(text)) return true;
+#else
+    if (TakeShortStringPlain(text)) return true;
+#endif
+    return TakeLongString(text, where);
+  }
   // The next `count` bytes (at most MaxTake) in place, without moving; null when the file ends
   // first.
   const char* Peek(std::size_t count, std::source_location where = std::source_location::current());
@@ -178,7 +186,7 @@ class ByteSource {
     return p;
   }
   static char* FindLineEnd(char* p) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
     // Sixteen bytes at a time: the padding after the block's LF keeps every load inside it.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -203,7 +211,8 @@ class ByteSource {
     pos_ = PastLineEnd(q);
     return true;
   }
-  bool TakeShortPairPlain(char*& pos, ShortPair& pair) const {
+  bool TakeShortPairPlain(ShortPair& pair) {
+    char* const pos = pos_;
     char* const code_end = pos + 3;
     if (code_end + 1 >= end_ || (*code_end != '\n' && (*code_end != '\r' || code_end[1] != '\n'))) {
       return false;
@@ -214,12 +223,37 @@ class ByteSource {
     char* const next = PastLineEnd(value_end);
     if (next >= end_ || next - pos > ShortPairSpan) return false;
     pair = ShortPair{pos, value, value_end};
-    pos = next;
+    pos_ = next;
     return true;
   }
-#ifdef __SSE2__
-  bool TakeShortPairInWindow(char*& pos, ShortPair& pair) const {
-    char* const p = pos;
+  // A string whose NUL stands among the next ShortString bytes, inside the block: in place,
+  // the position moved past the NUL. False, and nothing moved, otherwise.
+  static constexpr std::ptrdiff_t ShortString = 16;
+  bool TakeShortStringPlain(ByteRun& text) {
+    for (char* p = pos_; p < end_ && p - pos_ < ShortString; ++p) {
+      if (*p == '\0') {
+        text = ByteRun{pos_, static_cast<std::size_t>(p - pos_), false};
+        pos_ = p + 1;
+        return true;
+      }
+    }
+    return false;
+  }
+#if DUNEXA_WIDE
+  bool TakeShortStringInWindow(ByteRun& text) {
+    // The padding after the block keeps the load inside the buffer.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_));
+    const unsigned nuls =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    if (nuls == 0) return false;
+    char* const nul = pos_ + __builtin_ctz(nuls);
+    if (nul >= end_) return false;
+    text = ByteRun{pos_, static_cast<std::size_t>(nul - pos_), false};
+    pos_ = nul + 1;
+    return true;
+  }
+  bool TakeShortPairInWindow(ShortPair& pair) {
+    char* const p = pos_;
     const int crlf = p[3] == '\r';
     if (crlf != 0 ? p[4] != '\n' : p[3] != '\n') return false;
     // The LFs and CRs of the 16 bytes after the fourth, and of the 16 after those when the value
@@ -247,7 +281,7 @@ class ByteSource {
     const std::uint32_t value_crs = crs & before;
     if ((value_crs & (before >> 1)) != 0) return false;
     pair = ShortPair{p, value, value + length - (value_crs != 0)};
-    pos = next;
+    pos_ = next;
     return true;
   }
   bool TakeTwoLinesInWindow(ByteRun& first, ByteRun& second) {
@@ -308,6 +342,8 @@ class ByteSource {
   void AppendToCopy(const char* stop, std::size_t& kept, bool& cut) const;
   // Ends the valid bytes at the first Ctrl-Z from `from` on, when there is one.
   void CutAtCtrlZ(char* from);
+  // TakeString, for a string longer than a short one or crossing the block.
+  bool TakeLongString(ByteRun& text, const std::source_location& where);
   // Take, for bytes that cross the block or the end of the file.
   const char* TakeGathered(std::size_t count, const std::source_location& where);
   // At least `count` bytes from the position on, gathered before the block when they cross it.

@@ -199,7 +199,7 @@ class FaceBuilder {
     // The bit is set and the place taken first: only the place need live across the read.
     given_ |= bit;
     double* const target = targets_[index];
-    double value;
+    double value = 0.0;
     // A reader gives finite numbers only: anything else is of the wrong form.
     Demand(pairs.ReadReal(value), Fault);
     *target = value;
@@ -507,14 +507,12 @@ class DrawingScan {
   // The file read once, in order, up to its 0/EOF. Faces are read here, in a loop of their own;
   // every other entity, and what stands between faces, by ReadUntilAFace. The pair reader
   // lives in this frame, so that what it keeps between a code and its value can stay in
-  // registers; it is paused while the other reader has the bytes.
+  // registers; the position is the byte source's alone, so the other reader goes on from it.
   void Run() {
     FaceBuilder<Damaged> face;
     Pairs pairs(bytes_);
     if constexpr (std::is_same_v<Pairs, BinaryPairs>) wide_codes_ = pairs.WideCodes();
-    pairs.Pause();
-    if (!ReadUntilAFace(Entity::Other)) return pairs.Resume();
-    pairs.Resume();
+    if (!ReadUntilAFace(Entity::Other)) return;
     face.Begin(in_definition_);
     for (;;) {
       std::int16_t code = 0;
@@ -536,9 +534,7 @@ class DrawingScan {
       Demand(pairs.ReadText(name), Damaged);
       const Entity entity = EntityOf(name, Damaged);
       if (entity != Entity::Face) [[unlikely]] {
-        pairs.Pause();
-        if (!ReadUntilAFace(entity)) return pairs.Resume();
-        pairs.Resume();
+        if (!ReadUntilAFace(entity)) return;
       }
       face.Begin(in_definition_);
     }

@@ -9,11 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "platform/number_conversion.h"
+#include "platform/wide_paths.h"
 
 namespace dunexa {
 
@@ -92,7 +89,12 @@ inline bool ParseLongRealPlain(const char* begin, const char* end, double& value
   return true;
 }
 
-#ifdef __SSE2__
+// A mantissa up to 2^53 and a power of ten in the table are exact doubles.
+inline constexpr std::uint64_t ExactMantissaLimit = std::uint64_t{1} << 53;
+inline constexpr int ExactPowerCount =
+    static_cast<int>(sizeof ExactPowersOfTen / sizeof ExactPowersOfTen[0]);
+
+#if DUNEXA_WIDE
 namespace in_place_real {
 // Byte masks by sliding window: the 16 bytes loaded at ByteMasks + 16 + n, for n from -16 to 32,
 // have their last n bytes set (all of them from 16 on, none below 1).
@@ -208,13 +210,24 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
       _mm_or_si128(_mm_andnot_si128(low_stay, low_moved), _mm_and_si128(low_stay, low_digits));
   // Eights 0 and 1 are the last sixteen digits, 2 and 3 the sixteen before them, of which more
   // than three make more than nineteen significant digits.
-  alignas(16) std::uint32_t eights[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(eights),
-                  in_place_real::DigitsToEights(low_packed, high_packed));
-  if ((eights[2] | (eights[3] >= 1000)) != 0) return false;
+  // The lanes are taken out of the register, not stored: a store of a whole register may alias
+  // anything, and would make the reader's position be read again from memory.
+  const __m128i eights = in_place_real::DigitsToEights(low_packed, high_packed);
+  const auto lane = [](__m128i lanes) {
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
+  };
+  const std::uint32_t eight0 = lane(eights);
+  const std::uint32_t eight1 = lane(_mm_srli_si128(eights, 4));
+  const std::uint32_t eight2 = lane(_mm_srli_si128(eights, 8));
+  const std::uint32_t eight3 = lane(_mm_srli_si128(eights, 12));
+  if ((eight2 | (eight3 >= 1000)) != 0) return false;
   const std::uint64_t mantissa =
-      eights[3] * 10000000000000000ull + eights[0] * 100000000ull + eights[1];
-  const double magnitude = RoundedDecimal(mantissa, decimals);
+      eight3 * 10000000000000000ull + eight0 * 100000000ull + eight1;
+  // Up to sixteen digits, as a fixed form writes them, the mantissa and the power of ten are
+  // both exact and their quotient is already correctly rounded.
+  const double magnitude = mantissa <= ExactMantissaLimit && decimals < ExactPowerCount
+                               ? ExactDecimal(mantissa, decimals)
+                               : RoundedDecimal(mantissa, decimals);
   value = negative ? -magnitude : magnitude;
   return true;
 }
@@ -222,7 +235,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
 
 [[gnu::always_inline]] inline bool ParseShortReal(const char* begin, const char* end,
                                                   double& value) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
   return ParseShortRealWide(begin, end, value);
 #endif
   return ParseShortRealPlain(begin, end, value);
@@ -230,7 +243,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
 
 [[gnu::always_inline]] inline bool ParseLongReal(const char* begin, const char* end,
                                                  double& value) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
   return ParseLongRealWide(begin, end, value);
 #endif
   return ParseLongRealPlain(begin, end, value);

@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "platform/wide_paths.h"
+
 
 namespace dunexa {
 
@@ -20,7 +19,7 @@ inline bool HoldsByteBelow32Plain(const char* text, std::size_t length) {
   return false;
 }
 
-#ifdef __SSE2__
+#if DUNEXA_WIDE
 // HoldsByteBelow32Plain sixteen bytes at a time from the start. The 16 bytes after `text +
 // length` must be readable, as they are for every run a ByteSource hands out (its block and its
 // copy have padding after them); what they hold does not matter.
@@ -40,7 +39,7 @@ inline bool HoldsByteBelow32Wide(const char* text, std::size_t length) {
 #endif
 
 inline bool HoldsByteBelow32(const char* text, std::size_t length) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
   return HoldsByteBelow32Wide(text, length);
 #endif
   return HoldsByteBelow32Plain(text, length);

@@ -78,8 +78,7 @@ class TextPairs {
   static constexpr std::size_t IntegerRunLimit = 32;
   static constexpr std::size_t RealRunLimit = 64;
 
-  explicit TextPairs(ByteSource& bytes) : bytes_(bytes), pos_(bytes.Lend()) {}
-  ~TextPairs() { bytes_.TakeBack(pos_); }
+  explicit TextPairs(ByteSource& bytes) : bytes_(bytes) {}
   TextPairs(const TextPairs&) = delete;
   TextPairs& operator=(const TextPairs&) = delete;
 
@@ -87,20 +86,17 @@ class TextPairs {
     // Nearly always the code has three characters and its value line is short, and both lie
     // whole in the block.
     ShortPair pair;
-    char* const start = pos_;
-    if (bytes_.TakeShortPair(pos_, pair)) {
+    if (bytes_.TakeShortPair(pair)) {
       if (ReadsAsShortGroupCode(pair.Code, code)) {
         value_text_ = pair.Value;
         value_length_ = static_cast<std::size_t>(pair.ValueEnd - pair.Value);
         value_taken_ = true;
         return CodeRead::Code;
       }
-      pos_ = start;
+      bytes_.Rewind(pair.Code);
     }
     // The general way gives what it found by value, so that nothing here need live in memory.
-    bytes_.TakeBack(pos_);
     const CodeLine found = ReadCodeLine(bytes_);
-    pos_ = bytes_.Lend();
     code = found.Code;
     value_text_ = found.Value.Text;
     value_length_ = found.Value.Length;
@@ -154,11 +150,7 @@ class TextPairs {
   }
 
   // The file offset of the next pair.
-  std::uint64_t Offset() const { return bytes_.OffsetOf(pos_); }
-  // Gives the position back to the byte source, between two pairs, so that another reader may
-  // go on from it; Resume takes it again from wherever that reader left it.
-  void Pause() { bytes_.TakeBack(pos_); }
-  void Resume() { pos_ = bytes_.Lend(); }
+  std::uint64_t Offset() const { return bytes_.Position(); }
 
  private:
   // What the general way of reading a code found: the code, and its value line when it was
@@ -188,9 +180,7 @@ class TextPairs {
       line = ByteRun{value_text_, value_length_, false};
       return true;
     }
-    bytes_.TakeBack(pos_);
     const ValueLine found = ReadValueLine(bytes_, number);
-    pos_ = bytes_.Lend();
     line = found.Line;
     return found.Found;
   }
@@ -199,8 +189,7 @@ class TextPairs {
   static ValueRead ParseRealValue(ByteRun line, double& value);
   static ValueRead ParseIntegerValue(ByteRun line, std::int32_t& value);
 
-  ByteSource& bytes_;
-  char* pos_;  // the byte source's position, lent to the reader between the general ways
+  ByteSource& bytes_;  // holds the position; the reader keeps none of its own
   // The value line found in place with its code line, when value_taken_.
   const char* value_text_ = nullptr;
   std::size_t value_length_ = 0;

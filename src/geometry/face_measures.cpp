@@ -7,19 +7,16 @@
 #include <cmath>
 #include <initializer_list>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "dxf/face_record.h"
 #include "geometry/heron.h"
 #include "geometry/triangle_measures.h"
+#include "platform/wide_paths.h"
 
 namespace dunexa {
 
 namespace {
 
-#ifdef __SSE2__
+#if DUNEXA_WIDE
 // PlanSquare, SpaceSquare and HeronArea on two lanes at once, with the same operations in the
 // same order.
 inline __m128d PlanSquares(__m128d xa, __m128d ya, __m128d xb, __m128d yb) {
@@ -116,7 +113,7 @@ MeasuredFace MeasureFaceByParts(const FaceRecord& face, double datum) {
   return measured;
 }
 
-#ifdef __SSE2__
+#if DUNEXA_WIDE
 namespace {
 
 // MeasureFaceByParts with each distinct distance and plan triangle measured once, two lanes at a
@@ -182,10 +179,10 @@ MeasuredFace MeasureFaceWide(const FaceRecord& face, double datum) {
 #endif
 
 MeasuredFace MeasureFace(const FaceRecord& face, double datum) {
-#ifdef __SSE2__
+#if DUNEXA_WIDE
   return MeasureFaceWide(face, datum);
 #endif
-  // Without SSE2 the plain reference is the fast path too.
+  // Without the wide paths the plain reference is the fast path too.
   return MeasureFaceByParts(face, datum);
 }
 

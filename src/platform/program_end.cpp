@@ -65,6 +65,7 @@ constexpr std::string_view SourceFiles[] = {
     "src/driver/command_line.cpp",          // 17
     "src/platform/standard_streams.cpp",    // 18
     "src/tallies/tallies.cpp",              // 19
+    "src/dxf/binary_pairs.h",               // 20
 };
 
 // `path` is `name` or ends in "/" and `name`: folder names are matched whole, and the compiler's

@@ -316,6 +316,157 @@ TEST(ByteSourceSearch, TakeTwoLinesAgreesWithThePlainTakeOrMovesNothing) {
   EXPECT_GT(window_takes, 1000) << "the window must take most short pairs";
 }
 
+// The short pair as the program takes it (the wide take where it is built) and as the plain
+// take gives it, from the same place of two readers of the same file.
+bool TakeShortPairChosen(ByteSource& bytes, ShortPair& pair) {
+#if DUNEXA_WIDE
+  return bytes.TakeShortPairInWindow(pair);
+#else
+  return bytes.TakeShortPairPlain(pair);
+#endif
+}
+
+// Both takes from where two readers in step stand: the same answer, the same pair by its offsets
+// and bytes, and the same position after it (none moved on a decline).
+void ExpectShortPairsAgree(ByteSource& wide, ByteSource& plain, const std::string& label) {
+  const std::uint64_t start = wide.Position();
+  ASSERT_EQ(plain.Position(), start) << label;
+  ShortPair got, want;
+  const bool taken = TakeShortPairChosen(wide, got);
+  ASSERT_EQ(taken, plain.TakeShortPairPlain(want)) << label;
+  ASSERT_EQ(wide.Position(), plain.Position()) << label;
+  if (!taken) {
+    ASSERT_EQ(wide.Position(), start) << label;
+    return;
+  }
+  EXPECT_EQ(wide.OffsetOf(got.Code), plain.OffsetOf(want.Code)) << label;
+  EXPECT_EQ(wide.OffsetOf(got.Value), plain.OffsetOf(want.Value)) << label;
+  EXPECT_EQ(std::string_view(got.Value, got.ValueEnd), std::string_view(want.Value, want.ValueEnd))
+      << label;
+}
+
+// Pairs at the edges of the short form, each placed at every offset from a block's start (after
+// a line of that many bytes) and at every distance from the block's end: what the window takes
+// and declines must be what the plain take does.
+TEST(ByteSourceSearch, TakeShortPairAgreesWithThePlainTakeAtEveryOffset) {
+  const std::string pairs[] = {
+      " 10\r\n512345.1234\r\n",                         // the common CR LF pair
+      " 10\n512345.1234\n",                             // and LF
+      "  8\nWATER\n", " 62\n     4\n", "  0\n\n",       // names, a colour in columns, empty value
+      " 10\n12345678901234567890123456789\n",           // value lines of 29 to 32 bytes
+      " 10\n123456789012345678901234567890\n",
+      " 10\n1234567890123456789012345678901\n",
+      " 10\n12345678901234567890123456789012\n",
+      " 10\r\n1234567890123456789012345678901\r\n",
+      " 10\n12345678901\n", " 10\n123456789012\n",      // the first window's edge
+      " 10\n123456789012345\n", " 10\n1234567890123456\n",
+      " 10\r\n12345678901\r\n", " 10\r\n123456789012345\r\n",
+      " 10\r512345.1234\r\n", " 10\n512\r345\n",         // a lone CR ends a line
+      " 10\n512345.1234\r", " 10\n512\r\r\n",           // a CR at the end, CR CR LF
+      " 10\n\r\n", "1000\n1\n", " 1\n2\n", "  10\n2\n",  // codes of other widths
+      " 10\r\r\n1\n", " 10\n\n\n",
+  };
+  test::ScratchDir dir;
+  int takes = 0;
+  for (const std::string& pair : pairs) {
+    for (std::size_t offset = 0; offset <= 40; ++offset) {
+      const std::string lead = std::string(offset, 'x') + "\n";
+      const std::string text = lead + pair + "  0\nEOF\n";
+      test::WriteFile("in.dxf", text);
+      std::vector<std::size_t> blocks = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
+      for (std::size_t end = 0; end <= pair.size() + 2; ++end) blocks.push_back(lead.size() + end);
+      for (const std::size_t block : blocks) {
+        Reader wide("in.dxf", block);
+        Reader plain("in.dxf", block);
+        NextLine(wide.bytes);
+        NextLine(plain.bytes);
+        const std::string label = "pair \"" + pair + "\", offset " + std::to_string(offset) +
+                                  ", block " + std::to_string(block);
+        const std::uint64_t before = wide.bytes.Position();
+        ExpectShortPairsAgree(wide.bytes, plain.bytes, label);
+        takes += wide.bytes.Position() != before;
+      }
+    }
+  }
+  EXPECT_GT(takes, 1000) << "the common pairs must be taken where they lie whole in the block";
+}
+
+// Random short lines read by two readers in step: a short pair taken where both takes agree,
+// one line read otherwise.
+TEST(ByteSourceSearch, TakeShortPairAgreesWithThePlainTakeOnRandomLines) {
+  std::mt19937 random(16);
+  test::ScratchDir dir;
+  int takes = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text = RandomShortLines(random);
+    // Three-byte code lines among them, as a group code stands in most files.
+    for (std::size_t at = 0; at < text.size(); at += 1 + random() % 12) {
+      if (random() % 3 == 0) text.insert(at, random() % 2 == 0 ? " 10\n" : " 20\r\n");
+    }
+    test::WriteFile("in.dxf", text);
+    for (std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{16}, std::size_t{33},
+                              ByteSource::DefaultBlockSize}) {
+      Reader wide("in.dxf", block);
+      Reader plain("in.dxf", block);
+      while (!wide.bytes.AtEnd()) {
+        ASSERT_FALSE(plain.bytes.AtEnd());
+        const std::uint64_t before = wide.bytes.Position();
+        ExpectShortPairsAgree(wide.bytes, plain.bytes,
+                              "round " + std::to_string(round) + ", block " +
+                                  std::to_string(block) + ", at " + std::to_string(before));
+        if (wide.bytes.Position() != before) {
+          ++takes;
+          continue;
+        }
+        ASSERT_EQ(NextLine(wide.bytes).View(), NextLine(plain.bytes).View());
+      }
+      EXPECT_TRUE(plain.bytes.AtEnd());
+    }
+  }
+  EXPECT_GT(takes, 1000) << "the window must take most short pairs";
+}
+
+// A binary string from where two readers in step stand, by the wide take where it is built and
+// by the plain one: strings of 0 to 17 bytes before their NUL, a NUL past the valid bytes, at
+// every offset from the block's start and every distance from its end.
+TEST(ByteSourceSearch, TakeShortStringAgreesWithThePlainTakeAtEveryOffset) {
+  test::ScratchDir dir;
+  int takes = 0;
+  for (std::size_t length = 0; length <= 17; ++length) {
+    const std::string value = std::string(length, 'A') + std::string(1, '\0') + "B";
+    for (std::size_t offset = 0; offset <= 20; ++offset) {
+      test::WriteFile("in.dxf", std::string(offset, 'x') + value);
+      std::vector<std::size_t> blocks = {1, 2, 3, 7, ByteSource::DefaultBlockSize};
+      for (std::size_t end = 0; end <= length + 2; ++end) blocks.push_back(offset + end);
+      for (const std::size_t block : blocks) {
+        if (block == 0) continue;
+        Reader wide("in.dxf", block, /*binary=*/true);
+        Reader plain("in.dxf", block, /*binary=*/true);
+        ASSERT_NE(wide.bytes.Take(offset), nullptr);
+        ASSERT_NE(plain.bytes.Take(offset), nullptr);
+        const std::string label = "length " + std::to_string(length) + ", offset " +
+                                  std::to_string(offset) + ", block " + std::to_string(block);
+        ByteRun got, want;
+#if DUNEXA_WIDE
+        const bool taken = wide.bytes.TakeShortStringInWindow(got);
+#else
+        const bool taken = wide.bytes.TakeShortStringPlain(got);
+#endif
+        ASSERT_EQ(taken, plain.bytes.TakeShortStringPlain(want)) << label;
+        ASSERT_EQ(wide.bytes.Position(), plain.bytes.Position()) << label;
+        if (!taken) {
+          ASSERT_EQ(wide.bytes.Position(), offset) << label;
+          continue;
+        }
+        ++takes;
+        EXPECT_EQ(got.View(), want.View()) << label;
+        EXPECT_EQ(got.View(), std::string(length, 'A')) << label;
+      }
+    }
+  }
+  EXPECT_GT(takes, 200) << "a short string inside the block must be taken in place";
+}
+
 // Binary reading against a plain model of the file: a position in a string.
 TEST(ByteSourceBinary, TakeTakeStringAndStartsWithAcrossBlockBoundaries) {
   std::mt19937 random(3);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -439,13 +440,15 @@ TEST(FaceScanner, LayerNamesAreTheWholeValueLine) {
 // A file cut under the scanner, text or binary: error 100, and its place names the pair reader
 // that met the cut, by a number of the failure place's table.
 TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
+  // The binary reader's reads stand in line in its header as well as in its own source.
   const struct {
     const char* name;
     std::string bytes;
-    const char* reader;
+    std::vector<const char*> reader;
   } cases[] = {
-      {"text", CommonDrawing("\r\n"), "src/dxf/text_pairs.cpp"},
-      {"binary", test::ReadFile(test::Fixture("readers/ez12_b.dxf")), "src/dxf/binary_pairs.cpp"},
+      {"text", CommonDrawing("\r\n"), {"src/dxf/text_pairs.cpp"}},
+      {"binary", test::ReadFile(test::Fixture("readers/ez12_b.dxf")),
+       {"src/dxf/binary_pairs.cpp", "src/dxf/binary_pairs.h"}},
   };
   for (const auto& c : cases) {
     for (std::size_t block : test::BlockSizes) {
@@ -463,8 +466,11 @@ TEST(FaceScanner, AFileCutWhileItIsScannedNamesThePairReader) {
         ADD_FAILURE() << c.name << ", block " << block << ": no failure";
       } catch (const RunError& error) {
         EXPECT_EQ(error.Code(), ErrorCode::DiskReadError) << c.name << ", block " << block;
-        EXPECT_EQ(error.Where().SourceFile, SourceFileNumber(c.reader))
-            << c.name << ", block " << block;
+        std::vector<std::uint16_t> numbers;
+        for (const char* reader : c.reader) numbers.push_back(SourceFileNumber(reader));
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), error.Where().SourceFile),
+                  numbers.end())
+            << c.name << ", block " << block << ": file " << error.Where().SourceFile;
         EXPECT_NE(error.Where().SourceFile, 0) << c.name << ", block " << block;
       }
       file.Close();

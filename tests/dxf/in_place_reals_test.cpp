@@ -66,7 +66,7 @@ struct Readers {
   Parser chosen;
 };
 
-#ifdef __SSE2__
+#if DUNEXA_WIDE
 constexpr Readers Short{"short", ParseShortRealPlain, ParseShortRealWide, ParseShortReal};
 constexpr Readers Long{"long", ParseLongRealPlain, ParseLongRealWide, ParseLongReal};
 #else

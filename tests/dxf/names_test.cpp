@@ -24,7 +24,7 @@ TEST(NameBytes, TheWideCheckAgreesWithThePlainOne) {
         if (at < length) name[at] = static_cast<char>(byte);
         const bool want = HoldsByteBelow32Plain(name, length);
         EXPECT_EQ(want, at < length && byte < 32) << length << " " << at << " " << int{byte};
-#ifdef __SSE2__
+#if DUNEXA_WIDE
         EXPECT_EQ(HoldsByteBelow32Wide(name, length), want)
             << "length " << length << ", byte " << int{byte} << " at " << at;
 #endif
