@@ -20,7 +20,7 @@
 #include "dxf/group_pairs.h"
 #include "dxf/names.h"
 #include "dxf/text_pairs.h"
-#include "geometry/placement.h"
+#include "dxf/placement.h"
 #include "platform/program_end.h"
 
 namespace dunexa {

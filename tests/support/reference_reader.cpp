@@ -10,7 +10,7 @@
 #include <set>
 #include <memory>
 
-#include "geometry/placement.h"
+#include "dxf/placement.h"
 
 namespace dunexa::reference {
 

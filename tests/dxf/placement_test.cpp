@@ -1,7 +1,7 @@
 // Placement maps held to the corners an independent DXF library places (written by the
 // fixtures' developer script into tests/fixtures/placement/cases.tsv), and the exact cases: the
 // plain insert, quarter turns, counts below 1, extrusions of any length.
-#include "geometry/placement.h"
+#include "dxf/placement.h"
 
 #include <gtest/gtest.h>
 

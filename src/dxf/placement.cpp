@@ -1,6 +1,6 @@
 // The placement maps: the insert's coordinate system, the local map of a cell, composition and
 // the placed corner, each with its operations in a fixed order.
-#include "geometry/placement.h"
+#include "dxf/placement.h"
 
 #include <algorithm>
 #include <cmath>
