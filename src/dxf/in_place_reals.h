@@ -84,15 +84,10 @@ inline bool ParseLongRealPlain(const char* begin, const char* end, double& value
       taken.Significant > 19 || taken.Decimals > MaxRoundedDecimals) {
     return false;
   }
-  const double magnitude = RoundedDecimal(taken.Mantissa, taken.Decimals);
+  const double magnitude = LongDecimal(taken.Mantissa, taken.Decimals);
   value = negative ? -magnitude : magnitude;
   return true;
 }
-
-// A mantissa up to 2^53 and a power of ten in the table are exact doubles.
-inline constexpr std::uint64_t ExactMantissaLimit = std::uint64_t{1} << 53;
-inline constexpr int ExactPowerCount =
-    static_cast<int>(sizeof ExactPowersOfTen / sizeof ExactPowersOfTen[0]);
 
 #if DUNEXA_WIDE
 namespace in_place_real {
@@ -223,11 +218,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   if ((eight2 | (eight3 >= 1000)) != 0) return false;
   const std::uint64_t mantissa =
       eight3 * 10000000000000000ull + eight0 * 100000000ull + eight1;
-  // Up to sixteen digits, as a fixed form writes them, the mantissa and the power of ten are
-  // both exact and their quotient is already correctly rounded.
-  const double magnitude = mantissa <= ExactMantissaLimit && decimals < ExactPowerCount
-                               ? ExactDecimal(mantissa, decimals)
-                               : RoundedDecimal(mantissa, decimals);
+  const double magnitude = LongDecimal(mantissa, decimals);
   value = negative ? -magnitude : magnitude;
   return true;
 }

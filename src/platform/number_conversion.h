@@ -50,6 +50,21 @@ inline double RoundedDecimal(std::uint64_t mantissa, int decimals) {
   return value;
 }
 
+// A mantissa up to 2^53 and a power of ten in the table are exact doubles.
+inline constexpr std::uint64_t ExactMantissaLimit = std::uint64_t{1} << 53;
+inline constexpr int ExactPowerCount =
+    static_cast<int>(sizeof ExactPowersOfTen / sizeof ExactPowersOfTen[0]);
+
+// The correctly rounded value of `mantissa` / 10^`decimals` for any 64-bit mantissa and at most
+// MaxRoundedDecimals decimals. Up to sixteen digits, as a fixed form writes them, the mantissa and
+// the power of ten are both exact and their quotient is already correctly rounded; longer ones
+// take the 128-bit product.
+inline double LongDecimal(std::uint64_t mantissa, int decimals) {
+  return mantissa <= ExactMantissaLimit && decimals < ExactPowerCount
+             ? ExactDecimal(mantissa, decimals)
+             : RoundedDecimal(mantissa, decimals);
+}
+
 // A real W:D field: fixed-point with `decimals` decimals, right-aligned in `width` characters
 // and wider when the value needs more room. A negative value keeps its minus sign even when it
 // rounds to zero ("-0.0000"); only a zero, 0.0 or -0.0, prints without one.
