@@ -73,6 +73,27 @@ class BinaryPairs {
     return type_ != ValueType::None ? CodeRead::Code : CodeRead::NotACode;
   }
 
+  // The next pair, when its code is `code` (a code of a real) and its value finite, within the
+  // block: true, the value given and the pair passed. False, and nothing moved, otherwise: the
+  // pair is then read the general way, which finds the same value or the fault.
+  [[gnu::always_inline]] bool TakeReal(std::int16_t code, double& value) {
+    const char* p = bytes_.PeekInBlock(LongestCode + sizeof(double));
+    if (p == nullptr) return false;
+    std::size_t width = 2;
+    if (wide_codes_) {
+      if (LittleValue<std::uint16_t>(p) != static_cast<std::uint16_t>(code)) return false;
+    } else {
+      // A code of a real is below 255, in one byte.
+      if (static_cast<unsigned char>(p[0]) != static_cast<unsigned char>(code)) return false;
+      width = 1;
+    }
+    const std::uint64_t bits = LittleValue<std::uint64_t>(p + width);
+    if ((~bits & ExponentBits) == 0) return false;
+    value = std::bit_cast<double>(bits);
+    bytes_.Pass(width + sizeof(double));
+    return true;
+  }
+
   [[gnu::always_inline]] ValueRead ReadText(ByteRun& text) {
     if (type_ != ValueType::Text) [[unlikely]] {
       return SkipWrongValue();

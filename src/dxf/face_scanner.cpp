@@ -57,6 +57,7 @@ constexpr int Changed = ErrorCode::DiskReadError;
 constexpr int CoordinateCount = 12;
 constexpr unsigned FirstThreeCorners = 0x1FF;
 constexpr unsigned FourthCorner = 0xE00;
+constexpr unsigned AllCorners = FirstThreeCorners | FourthCorner;
 constexpr unsigned LayerGiven = 1u << 12;
 constexpr unsigned ColourGiven = 1u << 13;
 constexpr unsigned SpaceGiven = 1u << 14;
@@ -119,8 +120,18 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
 }
 
 [[gnu::always_inline]] inline void KeepName(const ByteRun& run, LayerText& name, int fault) {
-  const std::size_t length = CheckName(run, fault);
-  std::memcpy(name.Text, run.Text, length);
+  const std::size_t length = std::min(run.Length, LayerNameCapacity);
+  if (HoldsByteBelow32(run.Text, length)) [[unlikely]] {
+    Fail(fault);
+  }
+  // Nearly every name is short, and is copied as sixteen bytes whole: the bytes after a run
+  // handed out are readable, the name has room for them, and those past its length mean nothing.
+  static_assert(LayerNameCapacity >= 16);
+  if (length <= 16) {
+    std::memcpy(name.Text, run.Text, 16);
+  } else {
+    std::memcpy(name.Text, run.Text, length);
+  }
   name.Length = static_cast<std::uint8_t>(length);
 }
 
@@ -203,6 +214,7 @@ class FaceBuilder {
     // A reader gives finite numbers only: anything else is of the wrong form.
     Demand(pairs.ReadReal(value), Fault);
     *target = value;
+    if (index == 0 && (given_ & AllCorners) == bit) TakeCoordinatesInOrder(pairs);
     return true;
   }
 
@@ -241,6 +253,31 @@ class FaceBuilder {
   void Mark(unsigned bit) {
     if ((given_ & bit) != 0) Fail(Fault);
     given_ |= bit;
+  }
+
+  // After the face's first X: nearly every writer gives the coordinates in the order 20 30 11 21
+  // 31 ... 33, each a plain real. Those that come so are read straight to their places, as far
+  // as the order holds; the first pair out of it, or of any other form, is left to ReadCode.
+  // A text reader gives the reals undivided, and they are divided after the last.
+  template <typename Pairs>
+  [[gnu::always_inline]] void TakeCoordinatesInOrder(Pairs& pairs) {
+    int index = 1;
+    if constexpr (std::is_same_v<Pairs, TextPairs>) {
+      PendingReal taken[CoordinateCount];
+      for (; index < CoordinateCount; ++index) {
+        if (!pairs.TakeReal(CodeInOrder(index), taken[index])) break;
+      }
+      for (int i = 1; i < index; ++i) *targets_[i] = taken[i].Value();
+    } else {
+      for (; index < CoordinateCount; ++index) {
+        if (!pairs.TakeReal(CodeInOrder(index), *targets_[index])) break;
+      }
+    }
+    given_ |= (1u << index) - 1;
+  }
+  // The code of the coordinate of each index: 10 + 10 x axis + corner for 3 x corner + axis.
+  static std::int16_t CodeInOrder(int index) {
+    return static_cast<std::int16_t>(FirstCoordinateGroup + 10 * (index % 3) + index / 3);
   }
 
   FaceRecord face_;

@@ -19,6 +19,15 @@ namespace dunexa {
 inline constexpr std::ptrdiff_t ShortRealWindow = 16;
 inline constexpr std::ptrdiff_t LongRealWindow = 32;
 
+// A real read but not yet divided: its mantissa, signed, and the power of ten it is divided by,
+// both exact doubles, so that their quotient is the correctly rounded value. A reader that takes
+// many reals in a row divides them after the last one, so that no read waits for a division.
+struct PendingReal {
+  double Mantissa = 0.0;
+  double Divisor = 1.0;
+  double Value() const { return Mantissa / Divisor; }
+};
+
 namespace in_place_real {
 // An optional sign passed over: true for a minus.
 inline bool TakeSign(const char*& begin, const char* end) {
@@ -60,14 +69,21 @@ inline bool TakePlainDigits(const char* begin, const char* end, PlainDigits& tak
 // one digit in all. Gives false for any other text (an exponent, more digits, a blank, a stray
 // byte): the caller then takes a longer way. On success `value` holds exactly what ParseReal
 // gives for the same text.
-inline bool ParseShortRealPlain(const char* begin, const char* end, double& value) {
+inline bool ParseShortRealPlain(const char* begin, const char* end, PendingReal& real) {
   const bool negative = in_place_real::TakeSign(begin, end);
   if (end - begin <= 0 || end - begin > 15) return false;
   in_place_real::PlainDigits taken;
   if (!in_place_real::TakePlainDigits(begin, end, taken) || taken.Digits == 0) return false;
-  // At most fifteen digits make a mantissa below 2^53.
-  const double magnitude = ExactDecimal(taken.Mantissa, taken.Decimals);
-  value = negative ? -magnitude : magnitude;
+  // At most fifteen digits make a mantissa below 2^53: both parts are exact, and a sign taken
+  // before the division gives the same bits as after it.
+  const double mantissa = static_cast<double>(taken.Mantissa);
+  real = PendingReal{negative ? -mantissa : mantissa, ExactPowersOfTen[taken.Decimals]};
+  return true;
+}
+inline bool ParseShortRealPlain(const char* begin, const char* end, double& value) {
+  PendingReal real;
+  if (!ParseShortRealPlain(begin, end, real)) return false;
+  value = real.Value();
   return true;
 }
 
@@ -120,7 +136,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
 // ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers. Made in
 // line wherever it is called: nearly every coordinate of a file is read here.
 [[gnu::always_inline]] inline bool ParseShortRealWide(const char* begin, const char* end,
-                                                      double& value) {
+                                                      PendingReal& real) {
   using in_place_real::LastBytes;
   const bool negative = in_place_real::TakeSign(begin, end);
   const std::ptrdiff_t length = end - begin;
@@ -151,8 +167,14 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   const __m128d halves = _mm_cvtepi32_pd(in_place_real::DigitsToEights(packed, packed));
   const double mantissa =
       _mm_cvtsd_f64(halves) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
-  const double magnitude = mantissa / ExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
+  real = PendingReal{negative ? -mantissa : mantissa, ExactPowersOfTen[decimals]};
+  return true;
+}
+[[gnu::always_inline]] inline bool ParseShortRealWide(const char* begin, const char* end,
+                                                      double& value) {
+  PendingReal real;
+  if (!ParseShortRealWide(begin, end, real)) return false;
+  value = real.Value();
   return true;
 }
 
@@ -230,6 +252,13 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   return ParseShortRealWide(begin, end, value);
 #endif
   return ParseShortRealPlain(begin, end, value);
+}
+[[gnu::always_inline]] inline bool ParseShortReal(const char* begin, const char* end,
+                                                  PendingReal& real) {
+#if DUNEXA_WIDE
+  return ParseShortRealWide(begin, end, real);
+#endif
+  return ParseShortRealPlain(begin, end, real);
 }
 
 [[gnu::always_inline]] inline bool ParseLongReal(const char* begin, const char* end,

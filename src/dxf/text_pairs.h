@@ -121,6 +121,24 @@ class TextPairs {
     return ParseRealValue(line, value);
   }
 
+  // The next pair, when its code is `code` as nearly every writer puts it and its value a plain
+  // real read in place: true, the value given and the pair passed. False, and nothing moved,
+  // otherwise: the pair is then read the general way, which finds the same value or the fault.
+  // A short real is given undivided.
+  [[gnu::always_inline]] bool TakeReal(std::int16_t code, PendingReal& real) {
+    ShortPair pair;
+    if (value_taken_ || !bytes_.TakeShortPair(pair)) return false;
+    std::uint32_t text;
+    std::memcpy(&text, pair.Code, sizeof text);
+    if ((text & 0xFFFFFFu) == short_code::Text[static_cast<std::size_t>(code)]) {
+      if (ParseShortReal(pair.Value, pair.ValueEnd, real)) return true;
+      real.Divisor = 1.0;
+      if (ParseLongReal(pair.Value, pair.ValueEnd, real.Mantissa)) return true;
+    }
+    bytes_.Rewind(pair.Code);
+    return false;
+  }
+
   ValueRead ReadInteger(std::int32_t& value) {
     ByteRun line;
     if (!TakeValue(line, /*number=*/true)) return ValueRead::Missing;

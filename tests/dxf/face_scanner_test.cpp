@@ -207,6 +207,51 @@ TEST(FaceScanner, CornersAreTakenByTheirCodes) {
   });
 }
 
+// The corners in the common order are read straight to their places as far as the order holds;
+// wherever it breaks off (a value in a form read the general way, two codes swapped, a code given
+// again), what follows is read as any other pair, with the same faces and faults.
+TEST(FaceScanner, TheCommonOrderBrokenOffAtEveryPlace) {
+  const auto pair = [](int index, const std::string& value) {
+    return Lines({" " + std::to_string(10 * (index % 3 + 1) + index / 3), value});
+  };
+  const auto corners = [&](int from, int to) {
+    std::string text;
+    for (int index = from; index < to; ++index) text += pair(index, std::to_string(index + 1));
+    return text;
+  };
+  const std::string start = Lines({"  0", "3DFACE", "  8", "A"});
+  const SeenFace quad = Face(Quad, "A");
+  for (int at = 1; at < 12; ++at) {
+    const std::string label = "at coordinate " + std::to_string(at);
+    const std::string blanks = pair(at, "  " + std::to_string(at + 1) + " ");
+    const std::string exponent = pair(at, std::to_string(at + 1) + "e0");
+    EXPECT_EQ(ScanAtAllBlockSizes(start + corners(0, at) + blanks + corners(at + 1, 12) + EndOfFile,
+                                  label + ", blanks around the value"),
+              ScanResult({quad}, 0));
+    EXPECT_EQ(ScanAtAllBlockSizes(
+                  start + corners(0, at) + exponent + corners(at + 1, 12) + EndOfFile,
+                  label + ", an exponent"),
+              ScanResult({quad}, 0));
+    if (at < 11) {
+      EXPECT_EQ(ScanAtAllBlockSizes(start + corners(0, at) + corners(at + 1, at + 2) +
+                                        corners(at, at + 1) + corners(at + 2, 12) + EndOfFile,
+                                    label + ", swapped with the next"),
+                ScanResult({quad}, 0));
+    }
+    EXPECT_EQ(ScanAtAllBlockSizes(start + corners(0, at) + pair(at - 1, "99") +
+                                      corners(at, 12) + EndOfFile,
+                                  label + ", the one before given again"),
+              Fails(ErrorCode::InvalidNumericFormat));
+    EXPECT_EQ(ScanAtAllBlockSizes(start + corners(0, 12) + pair(at, "99") + EndOfFile,
+                                  label + ", given again after the last"),
+              Fails(ErrorCode::InvalidNumericFormat));
+    EXPECT_EQ(ScanAtAllBlockSizes(start + corners(0, at) + pair(at, "x") + corners(at + 1, 12) +
+                                      EndOfFile,
+                                  label + ", of the wrong form"),
+              Fails(ErrorCode::InvalidNumericFormat));
+  }
+}
+
 // No writer gives a group of a face twice; a face that does is damaged, whichever group it is
 // and wherever the second one stands.
 TEST(FaceScanner, AGroupGivenTwiceDamagesTheFace) {
