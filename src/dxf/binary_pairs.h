@@ -73,25 +73,27 @@ class BinaryPairs {
     return type_ != ValueType::None ? CodeRead::Code : CodeRead::NotACode;
   }
 
-  // The next pair, when its code is `code` (a code of a real) and its value finite, within the
-  // block: true, the value given and the pair passed. False, and nothing moved, otherwise: the
-  // pair is then read the general way, which finds the same value or the fault.
-  [[gnu::always_inline]] bool TakeReal(std::int16_t code, double& value) {
-    const char* p = bytes_.PeekInBlock(LongestCode + sizeof(double));
-    if (p == nullptr) return false;
-    std::size_t width = 2;
-    if (wide_codes_) {
-      if (LittleValue<std::uint16_t>(p) != static_cast<std::uint16_t>(code)) return false;
-    } else {
-      // A code of a real is below 255, in one byte.
-      if (static_cast<unsigned char>(p[0]) != static_cast<unsigned char>(code)) return false;
-      width = 1;
+  // The pairs of the codes `codes[0]` to `codes[count - 1]` in that order, as far as they come
+  // so within the block, each a real whose value is finite: the values go to `targets`, and the
+  // number taken is given. The first pair out of the order or of any other form is left where it
+  // stands, for the general way, which finds the same value or the fault.
+  [[gnu::always_inline]] int TakeRealsInOrder(const std::int16_t* codes, int count,
+                                              double* const* targets) {
+    const std::size_t width = wide_codes_ ? 2 : 1;
+    int index = 0;
+    for (; index < count; ++index) {
+      const char* p = bytes_.PeekInBlock(LongestCode + sizeof(double));
+      if (p == nullptr) break;
+      // A code of a real is below 255: in one byte when the codes are.
+      const std::uint16_t code = wide_codes_ ? LittleValue<std::uint16_t>(p)
+                                             : static_cast<unsigned char>(p[0]);
+      if (code != static_cast<std::uint16_t>(codes[index])) break;
+      const std::uint64_t bits = LittleValue<std::uint64_t>(p + width);
+      if ((~bits & ExponentBits) == 0) break;
+      *targets[index] = std::bit_cast<double>(bits);
+      bytes_.Pass(width + sizeof(double));
     }
-    const std::uint64_t bits = LittleValue<std::uint64_t>(p + width);
-    if ((~bits & ExponentBits) == 0) return false;
-    value = std::bit_cast<double>(bits);
-    bytes_.Pass(width + sizeof(double));
-    return true;
+    return index;
   }
 
   [[gnu::always_inline]] ValueRead ReadText(ByteRun& text) {

@@ -74,6 +74,15 @@ constexpr auto CoordinateIndex = [] {
   }
   return index;
 }();
+// The codes of the coordinates by index: 10 + 10 x axis + corner for 3 x corner + axis, the
+// order nearly every writer gives them in.
+constexpr auto CodesInOrder = [] {
+  std::array<std::int16_t, CoordinateCount> codes{};
+  for (int index = 0; index < CoordinateCount; ++index) {
+    codes[index] = static_cast<std::int16_t>(FirstCoordinateGroup + 10 * (index % 3) + index / 3);
+  }
+  return codes;
+}();
 
 [[noreturn]] void Fail(int code, std::source_location where = std::source_location::current()) {
   throw RunError(code, where);
@@ -258,26 +267,11 @@ class FaceBuilder {
   // After the face's first X: nearly every writer gives the coordinates in the order 20 30 11 21
   // 31 ... 33, each a plain real. Those that come so are read straight to their places, as far
   // as the order holds; the first pair out of it, or of any other form, is left to ReadCode.
-  // A text reader gives the reals undivided, and they are divided after the last.
   template <typename Pairs>
   [[gnu::always_inline]] void TakeCoordinatesInOrder(Pairs& pairs) {
-    int index = 1;
-    if constexpr (std::is_same_v<Pairs, TextPairs>) {
-      PendingReal taken[CoordinateCount];
-      for (; index < CoordinateCount; ++index) {
-        if (!pairs.TakeReal(CodeInOrder(index), taken[index])) break;
-      }
-      for (int i = 1; i < index; ++i) *targets_[i] = taken[i].Value();
-    } else {
-      for (; index < CoordinateCount; ++index) {
-        if (!pairs.TakeReal(CodeInOrder(index), *targets_[index])) break;
-      }
-    }
-    given_ |= (1u << index) - 1;
-  }
-  // The code of the coordinate of each index: 10 + 10 x axis + corner for 3 x corner + axis.
-  static std::int16_t CodeInOrder(int index) {
-    return static_cast<std::int16_t>(FirstCoordinateGroup + 10 * (index % 3) + index / 3);
+    const int taken = pairs.TakeRealsInOrder(CodesInOrder.data() + 1, CoordinateCount - 1,
+                                             targets_ + 1);
+    given_ |= (2u << taken) - 1;
   }
 
   FaceRecord face_;

@@ -82,6 +82,31 @@ TextPairs::ValueLine TextPairs::ReadValueLine(ByteSource& bytes, bool number) {
   return found;
 }
 
+int TextPairs::TakeRealsInOrder(ByteSource& bytes, const std::int16_t* codes, int count,
+                                double* const* targets) {
+  // The reals are divided after the last is read, so that no read waits for a division.
+  PendingReal taken[MaxRealsInOrder];
+  int index = 0;
+  for (; index < count && index < MaxRealsInOrder; ++index) {
+    ShortPair pair;
+    if (!bytes.TakeShortPair(pair)) break;
+    std::uint32_t text;
+    std::memcpy(&text, pair.Code, sizeof text);
+    if ((text & 0xFFFFFFu) != short_code::Text[static_cast<std::size_t>(codes[index])]) {
+      bytes.Rewind(pair.Code);
+      break;
+    }
+    if (ParseShortReal(pair.Value, pair.ValueEnd, taken[index])) continue;
+    taken[index].Divisor = 1.0;
+    if (!ParseLongReal(pair.Value, pair.ValueEnd, taken[index].Mantissa)) {
+      bytes.Rewind(pair.Code);
+      break;
+    }
+  }
+  for (int i = 0; i < index; ++i) *targets[i] = taken[i].Value();
+  return index;
+}
+
 ValueRead TextPairs::ParseRealValue(ByteRun line, double& value) {
   std::string_view run;
   if (!FindNumberRun(line, RealRunLimit, run)) return ValueRead::Malformed;

@@ -77,6 +77,8 @@ class TextPairs {
   // Of a number's run of bytes at most this many may stand; a longer run is no number.
   static constexpr std::size_t IntegerRunLimit = 32;
   static constexpr std::size_t RealRunLimit = 64;
+  // TakeRealsInOrder takes at most this many.
+  static constexpr int MaxRealsInOrder = 16;
 
   explicit TextPairs(ByteSource& bytes) : bytes_(bytes) {}
   TextPairs(const TextPairs&) = delete;
@@ -121,22 +123,13 @@ class TextPairs {
     return ParseRealValue(line, value);
   }
 
-  // The next pair, when its code is `code` as nearly every writer puts it and its value a plain
-  // real read in place: true, the value given and the pair passed. False, and nothing moved,
-  // otherwise: the pair is then read the general way, which finds the same value or the fault.
-  // A short real is given undivided.
-  [[gnu::always_inline]] bool TakeReal(std::int16_t code, PendingReal& real) {
-    ShortPair pair;
-    if (value_taken_ || !bytes_.TakeShortPair(pair)) return false;
-    std::uint32_t text;
-    std::memcpy(&text, pair.Code, sizeof text);
-    if ((text & 0xFFFFFFu) == short_code::Text[static_cast<std::size_t>(code)]) {
-      if (ParseShortReal(pair.Value, pair.ValueEnd, real)) return true;
-      real.Divisor = 1.0;
-      if (ParseLongReal(pair.Value, pair.ValueEnd, real.Mantissa)) return true;
-    }
-    bytes_.Rewind(pair.Code);
-    return false;
+  // The pairs of the codes `codes[0]` to `codes[count - 1]` in that order, as far as they come
+  // so, each code as nearly every writer puts it and its value a plain real read in place: the
+  // values go to `targets`, and the number taken is given. The first pair out of the order or of
+  // any other form is left where it stands, for the general way, which finds the same value or
+  // the fault. Out of line, so that its loop has the registers to itself.
+  int TakeRealsInOrder(const std::int16_t* codes, int count, double* const* targets) {
+    return value_taken_ ? 0 : TakeRealsInOrder(bytes_, codes, count, targets);
   }
 
   ValueRead ReadInteger(std::int32_t& value) {
@@ -190,6 +183,8 @@ class TextPairs {
   // A number's line that must be copied is copied from its first byte above 32, so that a run
   // far along a long line is not cut.
   [[gnu::noinline]] static ValueLine ReadValueLine(ByteSource& bytes, bool number);
+  [[gnu::noinline]] static int TakeRealsInOrder(ByteSource& bytes, const std::int16_t* codes,
+                                                int count, double* const* targets);
 
   // The value line of the current pair; false when the file ends where it was due.
   bool TakeValue(ByteRun& line, bool number = false) {

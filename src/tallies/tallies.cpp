@@ -127,11 +127,28 @@ bool MakeRoom(std::vector<std::int32_t>& places, std::size_t keys, HashOfSlot ha
   return true;
 }
 
+// The same bytes, compared as they are. A name of up to sixteen bytes, as nearly every layer's
+// is, is compared as two words, the bytes past its length masked off: a name has room for
+// sixteen bytes whatever its length.
+inline bool SameSpelling(const LayerText& a, const LayerText& b) {
+  static_assert(LayerNameCapacity >= 16);
+  const std::size_t length = a.Length;
+  if (length != b.Length) return false;
+  if (length > 16) return std::memcmp(a.Text, b.Text, length) == 0;
+  const auto low_bytes = [](std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  };
+  const std::uint64_t first = (WordAt(a.Text) ^ WordAt(b.Text)) & low_bytes(length);
+  const std::uint64_t second =
+      (WordAt(a.Text + 8) ^ WordAt(b.Text + 8)) & (length > 8 ? low_bytes(length - 8) : 0);
+  return (first | second) == 0;
+}
+
 // SameLayerName, in line for the look-up.
 inline bool NamesMatch(const LayerText& a, const LayerText& b) {
-  if (a.Length != b.Length) return false;
   // Nearly always the same spelling: the bytes are compared as they are first.
-  if (std::memcmp(a.Text, b.Text, a.Length) == 0) return true;
+  if (SameSpelling(a, b)) return true;
+  if (a.Length != b.Length) return false;
   for (std::uint8_t i = 0; i < a.Length; ++i) {
     const auto x = static_cast<unsigned char>(a.Text[i]);
     const auto y = static_cast<unsigned char>(b.Text[i]);
@@ -237,7 +254,7 @@ std::int32_t FindOrAddLayer(Tallies& tallies, const LayerText& name) {
   // Faces in a row mostly share a layer: the slot last given is tried first, on the spelling it
   // shows. The keys of a table are distinct, so when it matches it is the one slot of that name.
   const std::int32_t last = index.last_layer_;
-  if (last != 0 && layers.Keys[last] == name) return last;
+  if (last != 0 && SameSpelling(layers.Keys[last], name)) return last;
 
   const std::uint32_t hash = HashOf(name);
   std::int32_t* place = &index.LayerPlace(layers, name, hash);

@@ -165,16 +165,23 @@ TEST(Tallies, EveryByteMakesANameOfItsOwnButAnAsciiLetterInTheOtherCase) {
 TEST(Tallies, ALayerNameAsTheReaderGivesItFindsTheSlotOfTheSameText) {
   // The face's name arrives as LayerText, with whatever an earlier, longer name left in the
   // bytes after its length: only the bytes within the length count.
-  auto t = FreshTallies();
-  LayerText name;
-  std::memset(name.Text, 'Z', sizeof name.Text);
-  std::memcpy(name.Text, "ROCK", 4);
-  name.Length = 4;
-  EXPECT_EQ(FindOrAddLayer(*t, "ROCK"), 1);
-  EXPECT_EQ(FindOrAddLayer(*t, name), 1);
-  name.Length = 5;  // "ROCKZ"
-  EXPECT_EQ(FindOrAddLayer(*t, name), 2);
-  EXPECT_EQ(FindOrAddLayer(*t, "ROCKZ"), 2);
+  // Names of one word, of two, and longer: the second word holds bytes past the length too.
+  for (const std::string text : {"ROCK", "ROCKFILL", "ROCKFILL2", "ROCKFILL-NORTH", "ROCKFILL-NORTH-1",
+                                 "ROCKFILL-NORTH-12"}) {
+    SCOPED_TRACE(text);
+    auto t = FreshTallies();
+    LayerText name;
+    std::memset(name.Text, 'Z', sizeof name.Text);
+    std::memcpy(name.Text, text.data(), text.size());
+    name.Length = static_cast<std::uint8_t>(text.size());
+    EXPECT_EQ(FindOrAddLayer(*t, text), 1);
+    EXPECT_EQ(FindOrAddLayer(*t, name), 1);
+    ++name.Length;  // the name and a Z
+    EXPECT_EQ(FindOrAddLayer(*t, name), 2);
+    EXPECT_EQ(FindOrAddLayer(*t, text + "Z"), 2);
+    --name.Length;
+    EXPECT_EQ(FindOrAddLayer(*t, name), 1);
+  }
 }
 
 // The error a call ends the run with, 0 when it returns, and the source file it names.
