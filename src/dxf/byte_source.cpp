@@ -11,7 +11,11 @@ namespace dunexa {
 
 ByteSource::ByteSource(std::size_t block_size)
     : block_size_(std::max<std::size_t>(block_size, 1)),
-      buffer_(new char[FrontPadding + Carry + block_size_ + Padding]()),
+      buffer_(new char[FrontPadding + Carry + BlockAlignment + block_size_ + Padding]()),
+      block_(buffer_.get() + FrontPadding + Carry +
+             (BlockAlignment - reinterpret_cast<std::uintptr_t>(buffer_.get() + FrontPadding + Carry) %
+                                   BlockAlignment) %
+                 BlockAlignment),
       copy_(new char[FrontPadding + CopyCapacity + Padding]()) {
   Stop();
 }

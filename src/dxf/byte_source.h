@@ -323,7 +323,9 @@ class ByteSource {
   static constexpr std::size_t FrontPadding = ReadableBefore;
   static constexpr std::size_t Carry = MaxTake;
   static constexpr std::size_t Padding = 64;
-  char* Block() const { return buffer_.get() + FrontPadding + Carry; }
+  // The block starts on a page of memory: the system copies a read into it fastest so.
+  static constexpr std::size_t BlockAlignment = 4096;
+  char* Block() const { return block_; }
 
   // The position after the line end at p, which must not be the last valid byte (a CR there may
   // have its LF in the next block).
@@ -351,6 +353,7 @@ class ByteSource {
 
   std::size_t block_size_;
   std::unique_ptr<char[]> buffer_;
+  char* block_;  // in the buffer, at least FrontPadding + Carry bytes after its start
   std::unique_ptr<char[]> copy_;  // FrontPadding bytes, then the copied line or string
   TextFile* file_ = nullptr;
   BlockWatcher* watcher_ = nullptr;
