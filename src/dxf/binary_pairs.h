@@ -89,7 +89,7 @@ class BinaryPairs {
                                              : static_cast<unsigned char>(p[0]);
       if (code != static_cast<std::uint16_t>(codes[index])) break;
       const std::uint64_t bits = LittleValue<std::uint64_t>(p + width);
-      if ((~bits & ExponentBits) == 0) break;
+      if (!IsFinite(bits)) break;
       *targets[index] = std::bit_cast<double>(bits);
       bytes_.Pass(width + sizeof(double));
     }
@@ -112,8 +112,7 @@ class BinaryPairs {
       return real_read_;
     }
     value = std::bit_cast<double>(real_bits_);
-    // Not finite: every bit of the exponent set.
-    return (~real_bits_ & ExponentBits) != 0 ? ValueRead::Value : ValueRead::Malformed;
+    return IsFinite(real_bits_) ? ValueRead::Value : ValueRead::Malformed;
   }
 
   [[gnu::always_inline]] ValueRead ReadInteger(std::int32_t& value) {
@@ -149,6 +148,8 @@ class BinaryPairs {
     return value;
   }
   static constexpr std::uint64_t ExponentBits = 0x7FF0000000000000u;
+  // A real is not finite when every bit of its exponent is set.
+  static bool IsFinite(std::uint64_t bits) { return (~bits & ExponentBits) != 0; }
   // Out of line, so that no reader's own state need live in memory.
   static bool HasWideCodes(ByteSource& bytes);
   // A code of one byte, 255 and then 16 bits, is the longest.

@@ -9,13 +9,16 @@
 
 namespace dunexa {
 
+// The first place from `p` on that starts a page of memory.
+char* ByteSource::AlignedUp(char* p) {
+  const auto misaligned = reinterpret_cast<std::uintptr_t>(p) % BlockAlignment;
+  return misaligned == 0 ? p : p + (BlockAlignment - misaligned);
+}
+
 ByteSource::ByteSource(std::size_t block_size)
     : block_size_(std::max<std::size_t>(block_size, 1)),
       buffer_(new char[FrontPadding + Carry + BlockAlignment + block_size_ + Padding]()),
-      block_(buffer_.get() + FrontPadding + Carry +
-             (BlockAlignment - reinterpret_cast<std::uintptr_t>(buffer_.get() + FrontPadding + Carry) %
-                                   BlockAlignment) %
-                 BlockAlignment),
+      block_(AlignedUp(buffer_.get() + FrontPadding + Carry)),
       copy_(new char[FrontPadding + CopyCapacity + Padding]()) {
   Stop();
 }

@@ -326,6 +326,7 @@ class ByteSource {
   // The block starts on a page of memory: the system copies a read into it fastest so.
   static constexpr std::size_t BlockAlignment = 4096;
   char* Block() const { return block_; }
+  static char* AlignedUp(char* p);
 
   // The position after the line end at p, which must not be the last valid byte (a CR there may
   // have its LF in the next block).

@@ -120,7 +120,7 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
 
 // A name is kept to its first 255 bytes, and none of those may be below 32: a name holding a
 // line end would write lines of its own into the report. Gives the length kept.
-[[gnu::noinline]] std::size_t CheckName(const ByteRun& run, int fault) {
+[[gnu::always_inline]] inline std::size_t CheckedNameLength(const ByteRun& run, int fault) {
   const std::size_t length = std::min(run.Length, LayerNameCapacity);
   if (HoldsByteBelow32(run.Text, length)) [[unlikely]] {
     Fail(fault);
@@ -128,11 +128,13 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
   return length;
 }
 
+// The same out of line, for a name that is only checked.
+[[gnu::noinline]] std::size_t CheckName(const ByteRun& run, int fault) {
+  return CheckedNameLength(run, fault);
+}
+
 [[gnu::always_inline]] inline void KeepName(const ByteRun& run, LayerText& name, int fault) {
-  const std::size_t length = std::min(run.Length, LayerNameCapacity);
-  if (HoldsByteBelow32(run.Text, length)) [[unlikely]] {
-    Fail(fault);
-  }
+  const std::size_t length = CheckedNameLength(run, fault);
   // Nearly every name is short, and is copied as sixteen bytes whole: the bytes after a run
   // handed out are readable, the name has room for them, and those past its length mean nothing.
   static_assert(LayerNameCapacity >= 16);

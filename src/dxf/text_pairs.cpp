@@ -90,9 +90,7 @@ int TextPairs::TakeRealsInOrder(ByteSource& bytes, const std::int16_t* codes, in
   for (; index < count && index < MaxRealsInOrder; ++index) {
     ShortPair pair;
     if (!bytes.TakeShortPair(pair)) break;
-    std::uint32_t text;
-    std::memcpy(&text, pair.Code, sizeof text);
-    if ((text & 0xFFFFFFu) != short_code::Text[static_cast<std::size_t>(codes[index])]) {
+    if (ShortCodeBytes(pair.Code) != short_code::Text[static_cast<std::size_t>(codes[index])]) {
       bytes.Rewind(pair.Code);
       break;
     }
