@@ -5,6 +5,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,13 +42,50 @@ inline constexpr int MaxRoundedDecimals = 27;
 // The correctly rounded value of `mantissa` / 10^`decimals` for any 64-bit mantissa and at most
 // MaxRoundedDecimals decimals, the same the general conversion gives for the same digits: the
 // mantissa times a 128-bit power of five, which for so few decimals always decides the rounding
-// (halfway cases to even), so no slower way is ever needed.
-inline double RoundedDecimal(std::uint64_t mantissa, int decimals) {
+// (halfway cases to even), so no slower way is ever needed. The plain form is the general
+// conversion's own step for any power of ten.
+inline double RoundedDecimalPlain(std::uint64_t mantissa, int decimals) {
   const fast_float::adjusted_mantissa rounded =
       fast_float::compute_float<fast_float::binary_format<double>>(-decimals, mantissa);
   double value;
   fast_float::to_float(false, rounded, value);
   return value;
+}
+// The same step cut to these few powers, where every value lies far inside the range of a
+// double: no zero, infinity or subnormal can come of it, so only the product and its rounding are
+// left. A full-precision file reads every coordinate here.
+inline double RoundedDecimal(std::uint64_t mantissa, int decimals) {
+  if (mantissa == 0) return 0.0;
+  using fast_float::powers;
+  const int q = -decimals;
+  const int shift = std::countl_zero(mantissa);
+  const std::uint64_t normalised = mantissa << shift;
+  const std::uint64_t* const power =
+      powers::power_of_five_128 + 2 * (q - powers::smallest_power_of_five);
+  fast_float::value128 product = fast_float::full_multiplication(normalised, power[0]);
+  // The first 55 bits of the product decide, unless the nine after them are all ones: then the
+  // power's second word may carry into them.
+  if ((product.high & 0x1FF) == 0x1FF) [[unlikely]] {
+    const std::uint64_t carry = fast_float::full_multiplication(normalised, power[1]).high;
+    product.low += carry;
+    product.high += carry > product.low;
+  }
+  const int upper = static_cast<int>(product.high >> 63);
+  std::uint64_t bits = product.high >> (upper + 9);
+  int exponent = fast_float::detail::power(q) + upper - shift + 1023;
+  // Exactly halfway between two doubles, which only the smallest powers of five can give (at
+  // most four decimals), and only when the bits cut off are all zeros: to even.
+  constexpr int fewest_to_even = fast_float::binary_format<double>::min_exponent_round_to_even();
+  const bool halfway = product.low <= 1 && q >= fewest_to_even && (bits & 3) == 1 &&
+                       (bits << (upper + 9)) == product.high;
+  if (halfway) [[unlikely]] bits &= ~std::uint64_t{1};
+  bits = (bits + (bits & 1)) >> 1;
+  if (bits >= std::uint64_t{2} << 52) [[unlikely]] {
+    bits = std::uint64_t{1} << 52;
+    ++exponent;
+  }
+  bits = (bits & ~(std::uint64_t{1} << 52)) | static_cast<std::uint64_t>(exponent) << 52;
+  return std::bit_cast<double>(bits);
 }
 
 // A mantissa up to 2^53 and a power of ten in the table are exact doubles.

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -215,6 +216,54 @@ TEST(ParseReal, RandomDigitStringsGiveWhatFromCharsGives) {
     ++converted;
   }
   EXPECT_GT(converted, count / 2);
+}
+
+// The rounding cut to few decimals against the general conversion's step, bit for bit: the edges
+// of a 64-bit mantissa, the exact halfway cases that only a few decimals can make (an odd number
+// of half units, with and without one more or less), and random mantissas of every length.
+TEST(RoundedDecimal, TheCutStepGivesWhatTheGeneralStepGives) {
+  const auto expect_same = [](std::uint64_t mantissa, int decimals) {
+    const double cut = RoundedDecimal(mantissa, decimals);
+    const double general = RoundedDecimalPlain(mantissa, decimals);
+    ASSERT_EQ(std::memcmp(&cut, &general, sizeof cut), 0)
+        << mantissa << " / 10^" << decimals << ": " << cut << " against " << general;
+  };
+  constexpr std::uint64_t edges[] = {0,
+                                     1,
+                                     9,
+                                     10,
+                                     (std::uint64_t{1} << 53) - 1,
+                                     std::uint64_t{1} << 53,
+                                     (std::uint64_t{1} << 53) + 1,
+                                     (std::uint64_t{1} << 63) - 1,
+                                     std::uint64_t{1} << 63,
+                                     9999999999999999999u,
+                                     ~std::uint64_t{0}};
+  for (int decimals = 0; decimals <= MaxRoundedDecimals; ++decimals) {
+    for (const std::uint64_t mantissa : edges) expect_same(mantissa, decimals);
+  }
+  // Halfway: 2^53 + an odd number, in units of 2^-k, times 10^decimals, is a whole mantissa
+  // for k up to the decimals while it stays below 2^64.
+  for (int decimals = 0; decimals <= 4; ++decimals) {
+    for (int k = 0; k <= decimals; ++k) {
+      std::uint64_t scale = 1;
+      for (int d = 0; d < decimals; ++d) scale *= 10;
+      scale >>= k;
+      if (scale > 2047) continue;
+      for (std::uint64_t odd = 1; odd < 200; odd += 2) {
+        const std::uint64_t halfway = ((std::uint64_t{1} << 53) + odd) * scale;
+        for (const std::uint64_t mantissa : {halfway - 1, halfway, halfway + 1}) {
+          expect_same(mantissa, decimals);
+        }
+      }
+    }
+  }
+  std::mt19937_64 random(27);
+  for (int i = 0; i < 2000000; ++i) {
+    const int length = 1 + static_cast<int>(random() % 64);
+    const std::uint64_t mantissa = random() >> (64 - length);
+    expect_same(mantissa, static_cast<int>(random() % (MaxRoundedDecimals + 1)));
+  }
 }
 
 TEST(FormatFixed, RightAlignedWideningAndNeverMinusZero) {
