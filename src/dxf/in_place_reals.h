@@ -21,11 +21,13 @@ inline constexpr std::ptrdiff_t LongRealWindow = 32;
 
 // A real read but not yet divided: its mantissa, signed, and the power of ten it is divided by,
 // both exact doubles, so that their quotient is the correctly rounded value. A reader that takes
-// many reals in a row divides them after the last one, so that no read waits for a division.
+// many reals in a row divides them after the last one, so that no read waits for a division; a
+// real already whole has the divisor 1 and is not divided at all. Left unset until read: the
+// readers' rows of them are not cleared at every face.
 struct PendingReal {
-  double Mantissa = 0.0;
-  double Divisor = 1.0;
-  double Value() const { return Mantissa / Divisor; }
+  double Mantissa;
+  double Divisor;
+  double Value() const { return Divisor == 1.0 ? Mantissa : Mantissa / Divisor; }
 };
 
 namespace in_place_real {
@@ -178,15 +180,55 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   return true;
 }
 
-// ParseLongRealPlain on the 32 bytes that end with the number, in two SSE2 registers: the first
-// sixteen lanes of the window in `high`, the last sixteen in `low`. Made in line as well: every
-// coordinate of a full-precision file is read here.
-[[gnu::always_inline]] inline bool ParseLongRealWide(const char* begin, const char* end,
-                                                     double& value) {
-  using in_place_real::LastBytes;
-  const bool negative = in_place_real::TakeSign(begin, end);
-  const std::ptrdiff_t length = end - begin;
-  if (length <= 0 || length > LongRealWindow) return false;
+namespace in_place_real {
+// The digits of a long real that fills [end - length, end), its sign taken, as one integer and
+// its decimals. Both forms are wide and give false for any text the plain reader refuses; the
+// first also for many it takes, which the second then reads.
+
+// The form that %.17g and the fixed forms of sixteen digits write nearly every coordinate in:
+// one to three digits, then sixteen bytes of digits with at most one point among them. The
+// sixteen are one register, read as the short form reads its own; the digits before them one
+// word of four bytes, read as an integer beside it.
+[[gnu::always_inline]] inline bool TakeSplitLongDigits(const char* end, std::ptrdiff_t length,
+                                                       std::uint64_t& mantissa, int& decimals) {
+  const std::ptrdiff_t lead = length - 16;
+  if (lead < 1 || lead > 3) return false;
+  // The lead: the last `lead` bytes of the word before the register, each of them a digit.
+  std::uint32_t word;
+  __builtin_memcpy(&word, end - 20, sizeof word);
+  const std::uint32_t lead_bytes = ~std::uint32_t{0} << (8 * (4 - lead));
+  const std::uint32_t lead_digits = (word ^ 0x30303030u) & lead_bytes;
+  if (((lead_digits | (lead_digits + (0x76767676u & lead_bytes))) & 0x80808080u) != 0) {
+    return false;
+  }
+  const std::uint32_t lead_value = ((lead_digits >> 8) & 0xFF) * 100 +
+                                   ((lead_digits >> 16) & 0xFF) * 10 + (lead_digits >> 24);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned digit_mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
+  const unsigned points =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  if ((digit_mask | points) != 0xFFFF || (points & (points - 1)) != 0) return false;
+  // As in the short form, the digits before the point move one lane on to close its gap: the
+  // first lane, a digit, moves into the second, and the sixteen lanes hold fifteen digits.
+  const int point = points != 0 ? __builtin_ctz(points) : -1;
+  decimals = points != 0 ? 15 - point : 0;
+  const __m128i stay = LastBytes(15 - point);
+  const __m128i packed =
+      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(offset, 1)), _mm_and_si128(stay, offset));
+  // Both eights in one move out of the register: the first eight lanes in the low half.
+  const auto eights =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(DigitsToEights(packed, packed)));
+  const std::uint64_t sixteen = (eights & 0xFFFFFFFFu) * 100000000u + (eights >> 32);
+  mantissa = lead_value * (points != 0 ? 1000000000000000u : 10000000000000000u) + sixteen;
+  return true;
+}
+
+// Any other long form, in the 32 bytes that end with the number, in two registers: the first
+// sixteen lanes of the window in `high`, the last sixteen in `low`.
+[[gnu::always_inline]] inline bool TakeWindowLongDigits(const char* end, std::ptrdiff_t length,
+                                                        std::uint64_t& mantissa, int& decimals) {
   const __m128i high_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 32));
   const __m128i low_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
   const __m128i zero = _mm_set1_epi8('0');
@@ -209,7 +251,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
     return false;
   }
   // The lanes after the point are the decimals.
-  const int decimals = points != 0 ? 31 - __builtin_ctz(points) : 0;
+  decimals = points != 0 ? 31 - __builtin_ctz(points) : 0;
   if (decimals > MaxRoundedDecimals) return false;
   // As in the short form: the bytes before the number cleared, the digits before the point moved
   // one lane on, here across the two registers.
@@ -229,7 +271,7 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   // than three make more than nineteen significant digits.
   // The lanes are taken out of the register, not stored: a store of a whole register may alias
   // anything, and would make the reader's position be read again from memory.
-  const __m128i eights = in_place_real::DigitsToEights(low_packed, high_packed);
+  const __m128i eights = DigitsToEights(low_packed, high_packed);
   const auto lane = [](__m128i lanes) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
   };
@@ -238,8 +280,25 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   const std::uint32_t eight2 = lane(_mm_srli_si128(eights, 8));
   const std::uint32_t eight3 = lane(_mm_srli_si128(eights, 12));
   if ((eight2 | (eight3 >= 1000)) != 0) return false;
-  const std::uint64_t mantissa =
-      eight3 * 10000000000000000ull + eight0 * 100000000ull + eight1;
+  mantissa = eight3 * 10000000000000000ull + eight0 * 100000000ull + eight1;
+  return true;
+}
+}  // namespace in_place_real
+
+// ParseLongRealPlain in SSE2 registers, in the common form's one register where it serves and in
+// the window of 32 bytes otherwise. Made in line as well: every coordinate of a full-precision
+// file is read here.
+[[gnu::always_inline]] inline bool ParseLongRealWide(const char* begin, const char* end,
+                                                     double& value) {
+  const bool negative = in_place_real::TakeSign(begin, end);
+  const std::ptrdiff_t length = end - begin;
+  if (length <= 0 || length > LongRealWindow) return false;
+  std::uint64_t mantissa;
+  int decimals;
+  if (!in_place_real::TakeSplitLongDigits(end, length, mantissa, decimals) &&
+      !in_place_real::TakeWindowLongDigits(end, length, mantissa, decimals)) {
+    return false;
+  }
   const double magnitude = LongDecimal(mantissa, decimals);
   value = negative ? -magnitude : magnitude;
   return true;
