@@ -72,20 +72,18 @@ inline double RoundedDecimal(std::uint64_t mantissa, int decimals) {
   }
   const int upper = static_cast<int>(product.high >> 63);
   std::uint64_t bits = product.high >> (upper + 9);
-  int exponent = fast_float::detail::power(q) + upper - shift + 1023;
+  const int exponent = fast_float::detail::power(q) + upper - shift + 1023;
   // Exactly halfway between two doubles, which only the smallest powers of five can give (at
   // most four decimals), and only when the bits cut off are all zeros: to even.
   constexpr int fewest_to_even = fast_float::binary_format<double>::min_exponent_round_to_even();
   const bool halfway = product.low <= 1 && q >= fewest_to_even && (bits & 3) == 1 &&
                        (bits << (upper + 9)) == product.high;
   if (halfway) [[unlikely]] bits &= ~std::uint64_t{1};
+  // Rounded, the bits hold the leading one at bit 52, or at bit 53 when the rounding carried
+  // all the way up: added to the exponent less one, that bit makes it the exponent itself, or
+  // the next one with a fraction of zeros.
   bits = (bits + (bits & 1)) >> 1;
-  if (bits >= std::uint64_t{2} << 52) [[unlikely]] {
-    bits = std::uint64_t{1} << 52;
-    ++exponent;
-  }
-  bits = (bits & ~(std::uint64_t{1} << 52)) | static_cast<std::uint64_t>(exponent) << 52;
-  return std::bit_cast<double>(bits);
+  return std::bit_cast<double>(bits + (static_cast<std::uint64_t>(exponent - 1) << 52));
 }
 
 // A mantissa up to 2^53 and a power of ten in the table are exact doubles.
