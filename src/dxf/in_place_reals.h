@@ -133,6 +133,31 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   };
   return _mm_madd_epi16(_mm_packs_epi32(quads(first), quads(second)), _mm_set1_epi32(0x00012710));
 }
+
+// The sixteen bytes that end at `end`: each less '0', and the masks of those that are digits and
+// of those that are points.
+struct SixteenBytes {
+  __m128i Offset;
+  unsigned Digits;
+  unsigned Points;
+};
+inline SixteenBytes LoadSixteen(const char* end) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  return SixteenBytes{
+      offset,
+      static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset))),
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))))};
+}
+
+// The gap of a point in lane `point` closed: the digits before it move one lane on, into its
+// place, and the first lane is left zero. Without a point (-1) nothing moves.
+inline __m128i ClosePointGap(__m128i digits, int point) {
+  const __m128i stay = LastBytes(15 - point);
+  return _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)),
+                      _mm_and_si128(stay, digits));
+}
 }  // namespace in_place_real
 
 // ParseShortRealPlain on the sixteen bytes that end with the number, in SSE2 registers. Made in
@@ -143,27 +168,20 @@ inline __m128i DigitsToEights(__m128i first, __m128i second) {
   const bool negative = in_place_real::TakeSign(begin, end);
   const std::ptrdiff_t length = end - begin;
   if (length <= 0 || length > 15) return false;
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const unsigned digit_mask = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
-  const unsigned point_mask =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  const in_place_real::SixteenBytes sixteen = in_place_real::LoadSixteen(end);
   const unsigned ours = (0xFFFF0000u >> length) & 0xFFFFu;
-  const unsigned points = point_mask & ours;
+  const unsigned points = sixteen.Points & ours;
   // Only digits and points, at most one point, at least one digit.
-  if ((ours & ~(digit_mask | point_mask)) != 0 || (points & (points - 1)) != 0 ||
-      (digit_mask & ours) == 0) {
+  if ((ours & ~(sixteen.Digits | sixteen.Points)) != 0 || (points & (points - 1)) != 0 ||
+      (sixteen.Digits & ours) == 0) {
     return false;
   }
   // The digits before the point move one place on to close its gap; the bytes before the number
   // are cleared.
   const int point = points != 0 ? __builtin_ctz(points) : -1;
   const int decimals = points != 0 ? 15 - point : 0;
-  const __m128i digits = _mm_and_si128(offset, LastBytes(length));
-  const __m128i stay = LastBytes(15 - point);
   const __m128i packed =
-      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(digits, 1)), _mm_and_si128(stay, digits));
+      in_place_real::ClosePointGap(_mm_and_si128(sixteen.Offset, LastBytes(length)), point);
   // The halves as doubles: with at most fifteen digits the high half is below 10^7, so the
   // product and the sum are exact and give the mantissa itself.
   const __m128d halves = _mm_cvtepi32_pd(in_place_real::DigitsToEights(packed, packed));
@@ -203,25 +221,19 @@ namespace in_place_real {
   }
   const std::uint32_t lead_value = ((lead_digits >> 8) & 0xFF) * 100 +
                                    ((lead_digits >> 16) & 0xFF) * 10 + (lead_digits >> 24);
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const unsigned digit_mask = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
-  const unsigned points =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-  if ((digit_mask | points) != 0xFFFF || (points & (points - 1)) != 0) return false;
+  const SixteenBytes sixteen = LoadSixteen(end);
+  const unsigned points = sixteen.Points;
+  if ((sixteen.Digits | points) != 0xFFFF || (points & (points - 1)) != 0) return false;
   // As in the short form, the digits before the point move one lane on to close its gap: the
   // first lane, a digit, moves into the second, and the sixteen lanes hold fifteen digits.
   const int point = points != 0 ? __builtin_ctz(points) : -1;
   decimals = points != 0 ? 15 - point : 0;
-  const __m128i stay = LastBytes(15 - point);
-  const __m128i packed =
-      _mm_or_si128(_mm_andnot_si128(stay, _mm_slli_si128(offset, 1)), _mm_and_si128(stay, offset));
+  const __m128i packed = ClosePointGap(sixteen.Offset, point);
   // Both eights in one move out of the register: the first eight lanes in the low half.
   const auto eights =
       static_cast<std::uint64_t>(_mm_cvtsi128_si64(DigitsToEights(packed, packed)));
-  const std::uint64_t sixteen = (eights & 0xFFFFFFFFu) * 100000000u + (eights >> 32);
-  mantissa = lead_value * (points != 0 ? 1000000000000000u : 10000000000000000u) + sixteen;
+  const std::uint64_t last = (eights & 0xFFFFFFFFu) * 100000000u + (eights >> 32);
+  mantissa = lead_value * (points != 0 ? 1000000000000000u : 10000000000000000u) + last;
   return true;
 }
 
