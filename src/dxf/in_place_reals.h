@@ -211,7 +211,8 @@ namespace in_place_real {
                                                        std::uint64_t& mantissa, int& decimals) {
   const std::ptrdiff_t lead = length - 16;
   if (lead < 1 || lead > 3) return false;
-  // The lead: the last `lead` bytes of the word before the register, each of them a digit.
+  // The lead: the last `lead` bytes of the word before the register, its highest bytes, each of
+  // them a digit.
   std::uint32_t word;
   __builtin_memcpy(&word, end - 20, sizeof word);
   const std::uint32_t lead_bytes = ~std::uint32_t{0} << (8 * (4 - lead));
