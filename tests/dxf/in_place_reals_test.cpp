@@ -239,9 +239,12 @@ TEST(LongReal, TakesPlainNumbersOfUpToNineteenSignificantDigitsCorrectlyRounded)
 }
 
 // Random numbers around the long form: every length up to the window and past it.
+// DUNEXA_RANDOM_REALS sets the count, as for the general grammar.
 TEST(LongReal, TheWideAndThePlainReaderAgreeOnRandomNumbersAndWithFromChars) {
+  long count = 100000;
+  if (const char* wanted = std::getenv("DUNEXA_RANDOM_REALS")) count = std::atol(wanted);
   std::mt19937_64 random(16);
-  for (int i = 0; i < 100000; ++i) ExpectReadersAgree(Long, RandomNumber(random, 34), random() % 16);
+  for (long i = 0; i < count; ++i) ExpectReadersAgree(Long, RandomNumber(random, 34), random() % 16);
 }
 
 }  // namespace
