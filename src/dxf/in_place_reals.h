@@ -225,8 +225,9 @@ namespace in_place_real {
   const SixteenBytes sixteen = LoadSixteen(end);
   const unsigned points = sixteen.Points;
   if ((sixteen.Digits | points) != 0xFFFF || (points & (points - 1)) != 0) return false;
-  // As in the short form, the digits before the point move one lane on to close its gap: the
-  // first lane, a digit, moves into the second, and the sixteen lanes hold fifteen digits.
+  // As in the short form, the digits before a point move one lane on to close its gap: the
+  // first lane, a digit, moves into the second, and the lanes hold fifteen digits; without a
+  // point they hold sixteen.
   const int point = points != 0 ? __builtin_ctz(points) : -1;
   decimals = points != 0 ? 15 - point : 0;
   const __m128i packed = ClosePointGap(sixteen.Offset, point);
