@@ -59,16 +59,16 @@ constexpr bool EveryCodeHasItsSlot() {
 static_assert(EveryCodeHasItsSlot(), "two codes share a slot: the multiplier must change");
 }  // namespace short_code
 
-// True when the three bytes at `text` are a code in that form; the byte after them must be
-// readable. False for any other text, which then goes to ReadsAsGroupCode: a code with leading
-// zeros is still a code. The slot of the bytes names the one code they can be, and only that
-// code's own text is taken.
 // The three bytes at `text`, the first lowest; the byte after them must be readable.
 inline std::uint32_t ShortCodeBytes(const char* text) {
   std::uint32_t bytes;
   std::memcpy(&bytes, text, sizeof bytes);
   return bytes & 0xFFFFFFu;
 }
+// True when the three bytes at `text` are a code in that form; the byte after them must be
+// readable. False for any other text, which then goes to ReadsAsGroupCode: a code with leading
+// zeros is still a code. The slot of the bytes names the one code they can be, and only that
+// code's own text is taken.
 inline bool ReadsAsShortGroupCode(const char* text, std::int16_t& code) {
   const std::uint32_t bytes = ShortCodeBytes(text);
   const std::uint16_t found = short_code::Codes[short_code::Slot(bytes)];
